@@ -1,0 +1,32 @@
+#pragma once
+// The plug-in host. At start-up the program loads the plug-in it ships beside itself
+// (libBonjour.so, in the program's own folder), hands it the resolver, registers the control
+// class the plug-in declares and binds the Bonjour control's methods to it by their declaration
+// strings; from then on every fw::Bonjour made gets a plug-in instance behind it and receives the
+// plug-in's events. The program never links the plug-in: a missing or unloadable one, or one
+// that registers nothing, leaves every control empty and unavailable, and the program runs on.
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace fw {
+
+// Loads libBonjour.so from the program's folder. Answers whether its control class is bound.
+bool LoadPlugins();
+// Loads the plug-in at path and runs its entry (again, when it is loaded already).
+bool LoadPlugin(const QString& path);
+
+// How many of the Bonjour control's fourteen methods the registered class binds (0 when none).
+int BoundPluginMethods();
+
+// Calls the plug-in's global method with that declaration ("AboutBonjour() as string");
+// nothing when no plug-in registered it.
+std::optional<QString> CallPluginFunction(const QString& declaration);
+
+// Tests see every routine the plug-in asks the resolver for and decide what it gets: the
+// host's routine (passed in), another one, or null to hide it. Null hook: the host's routines.
+using PluginResolverHook = std::function<void*(const char* name, void* hostRoutine)>;
+void SetPluginResolverHook(PluginResolverHook hook);
+
+}  // namespace fw
