@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include <atomic>
 #include <chrono>
@@ -108,7 +111,31 @@ void Frame::closeEvent(QCloseEvent* e) {
     if (Application* app = Application::Current()) app->Quit();
 }
 
-Application::Application() { g_current = this; }
+namespace {
+
+// The program speaks French whatever the user's locale, in the texts Qt writes itself too (a
+// window's system menu, a text field's context menu): Qt's French translation, as the system
+// ships it, from the application's first object on. Without it, those texts stay Qt's English.
+void speakFrenchInQtsOwnTexts() {
+    static QPointer<QTranslator> installed;
+    QCoreApplication* qt = QCoreApplication::instance();
+    if (!qt || installed) return;
+    auto* translation = new QTranslator(qt);
+    if (translation->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translation)) {
+        installed = translation;
+    } else {
+        delete translation;
+    }
+}
+
+}  // namespace
+
+Application::Application() {
+    g_current = this;
+    speakFrenchInQtsOwnTexts();
+}
 
 Application::~Application() {
     delete frame_;

@@ -9,7 +9,7 @@ run=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   libavahi-client-dev avahi-daemon dbus
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 test=(
   libgtest-dev libgmock-dev
