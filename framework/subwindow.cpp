@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -96,9 +97,37 @@ QStyle* SubWindowStyle() {
     return style;
 }
 
-void DropSystemMenuKeys(QMdiSubWindow* sub) {
-    if (QMenu* menu = sub->systemMenu())
-        for (QAction* a : menu->actions()) a->setShortcuts({});
+void ShapeSystemMenu(QMdiSubWindow* sub) {
+    QMenu* menu = sub->systemMenu();
+    if (!menu) return;
+    // A frame without a close box is closed by the program alone (the splash): its menu, which a
+    // right click on the title bar opens all the same, has no « Fermer » either.
+    const bool closeBox = sub->windowFlags() & Qt::WindowSystemMenuHint;
+    for (QAction* a : menu->actions()) {
+        a->setShortcuts({});
+        // The menu's one entry that is checked or not.
+        if (a->isCheckable() || (!closeBox && a->text() == QMdiSubWindow::tr("&Close"))) menu->removeAction(a);
+    }
+}
+
+void SetFrameFlags(QMdiSubWindow& sub, Qt::WindowFlags hints, bool fixed) {
+    hints &= ~(Qt::WindowType_Mask | Qt::MSWindowsFixedSizeDialogHint);
+    const bool shown = sub.isVisible();
+    sub.setWindowFlags(Qt::SubWindow | hints | (fixed ? Qt::MSWindowsFixedSizeDialogHint : Qt::WindowFlags()));
+    // Qt gives a fixed frame a system menu, and with it a close box: a window that has neither
+    // (the splash) keeps none. Only the flags change: a sub-window has nothing of its own on the
+    // desktop to tell.
+    if (!(hints & Qt::WindowSystemMenuHint) && (sub.windowFlags() & Qt::WindowSystemMenuHint))
+        sub.overrideWindowFlags(sub.windowFlags() & ~Qt::WindowSystemMenuHint);
+    ShapeSystemMenu(&sub);
+    if (shown) sub.show();
+}
+
+void UpdateAreaScrollBars(QMdiSubWindow& gone) {
+    // The area's own update runs on a frame's move: a move that leaves the frame where it is.
+    if (!gone.mdiArea()) return;
+    QMoveEvent still(gone.pos(), gone.pos());
+    QCoreApplication::sendEvent(&gone, &still);
 }
 
 }  // namespace fw::detail

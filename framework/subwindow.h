@@ -33,7 +33,18 @@ private:
 QStyle* SubWindowStyle();
 
 // The sub-window's own menu binds Ctrl+W, Ctrl+F4 and others, which would shadow the program's
-// menu items (Ctrl+W is « Fermer »): its entries stay, without their keys.
-void DropSystemMenuKeys(QMdiSubWindow* sub);
+// menu items (Ctrl+W is « Fermer »): its entries stay, without their keys. All but « Laisser au
+// premier plan »: the program brings each window it shows to the front and keeps its dialog frames
+// above the others, so no window could stay on top as that entry promises.
+void ShapeSystemMenu(QMdiSubWindow* sub);
+
+// Gives a document frame the title bar's hints (Qt's, without the window type) and whether the
+// user may resize it: a fixed frame has no resizing edges or corners and no « Taille » in its
+// system menu.
+void SetFrameFlags(QMdiSubWindow& sub, Qt::WindowFlags hints, bool fixed);
+
+// The area sizes its scroll bars to the frames on screen only when one moves or changes size:
+// one that stuck out and is gone from the screen would leave them up with nothing to scroll to.
+void UpdateAreaScrollBars(QMdiSubWindow& gone);
 
 }  // namespace fw::detail

@@ -67,7 +67,7 @@ Window::Window(Kind kind) : QWidget(nullptr), panel_(kind == Kind::Panel) {
     subObject_ = s;
     s->hide();
     s->installEventFilter(this);
-    detail::DropSystemMenuKeys(s);
+    detail::ShapeSystemMenu(s);
     if (panel_) {
         // Keyboard focus inside a panel would otherwise make it the active sub-window: the
         // owner stays the active one while the user types in its panel.
@@ -131,6 +131,19 @@ void Window::fitHost() {
     if (!s) return;
     if (QLayout* l = s->layout()) l->activate();
     s->adjustSize();
+    fitFrameResizing();
+}
+
+bool Window::fixedSize() const { return minimumSize() == maximumSize(); }
+
+// The user resizes a window by its frame exactly when its content can take another size: a
+// window of fixed size keeps the one its code gives it (which still changes it at will), where
+// its frame would otherwise grow around it in empty bands.
+void Window::fitFrameResizing() {
+    QMdiSubWindow* s = sub();
+    if (!s || panel_) return;
+    const Qt::WindowFlags now = s->windowFlags();
+    if (fixedSize() != bool(now & Qt::MSWindowsFixedSizeDialogHint)) detail::SetFrameFlags(*s, now, fixedSize());
 }
 
 
@@ -189,13 +202,10 @@ void Window::SetWindowFlags(Qt::WindowFlags flags) {
     above_ = dialog;
     placement_ = dialog ? Placement::Centred : Placement::Default;
     if (s) {
-        const bool shown = s->isVisible();
         Qt::WindowFlags hints = flags & ~Qt::WindowType_Mask;
         // A sub-window draws its close box only along with its system menu.
         if (hints & Qt::WindowCloseButtonHint) hints |= Qt::WindowSystemMenuHint;
-        s->setWindowFlags(Qt::SubWindow | hints);
-        detail::DropSystemMenuKeys(s);
-        if (shown) s->show();
+        detail::SetFrameFlags(*s, hints, fixedSize());
     } else {
         setWindowFlags(flags);
     }
@@ -308,6 +318,10 @@ bool Window::eventFilter(QObject* o, QEvent* e) {
         case QEvent::ZOrderChange:
             detail::Restack();
             break;
+        case QEvent::LayoutRequest:
+            // The content's size limits changed (a fixed size set, a layout's constraint).
+            fitFrameResizing();
+            break;
         case QEvent::Hide:
             // A window that goes while active (closed, or hidden by its code) leaves the window
             // beneath it, the one activated before it, active, as on a desktop: at once, before
@@ -318,6 +332,8 @@ bool Window::eventFilter(QObject* o, QEvent* e) {
             if (QMdiSubWindow* s = sub(); s && !panel_ && !e->spontaneous() && s->isHidden() && s->mdiArea() &&
                                           s->mdiArea()->activeSubWindow() == s)
                 if (QMdiSubWindow* next = detail::ActivatedBefore(*s->mdiArea(), s)) s->mdiArea()->setActiveSubWindow(next);
+            // Nor does a frame that stuck out of the area leave the area's scroll bars behind.
+            if (QMdiSubWindow* s = sub(); s && s->isHidden()) detail::UpdateAreaScrollBars(*s);
             break;
         default:
             break;

@@ -150,6 +150,8 @@ private:
     friend QMdiSubWindow* detail::ActivatedBefore(QMdiArea& area, QMdiSubWindow* gone);
     friend void detail::AreaResized();
     void fitHost();
+    bool fixedSize() const;
+    void fitFrameResizing();
     void reveal();
     QPoint contentPos() const;
     void moveContent(QPoint to);
