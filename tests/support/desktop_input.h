@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -22,6 +23,39 @@ inline void clickAt(QPoint global) {
              QStringLiteral("1")});
 }
 inline void clickOn(QWidget* w, QPoint at) { clickAt(w->mapToGlobal(at)); }
+
+// Counts the mouse releases that reach the program's windows from the window manager.
+struct ReleaseCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o->isWindowType() && e->type() == QEvent::MouseButtonRelease) ++count;
+        return false;
+    }
+};
+
+// Drags with the left button as a hand does: pressed at from, moved to to in small steps,
+// released; returns once the release has reached the program.
+inline void drag(QPoint from, QPoint to, int steps = 12) {
+    ReleaseCounter releases;
+    qApp->installEventFilter(&releases);
+    moveTo(from);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int k = 1; k <= steps; ++k) moveTo(from + (to - from) * k / steps);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    const bool released = QTest::qWaitFor([&] { return releases.count > 0; }, kEventuallyMs);
+    qApp->removeEventFilter(&releases);
+    ASSERT_TRUE(released) << "the release never reached the program";
+}
+
+// The frame maximised by the window manager, its area taking most of the screen, and active.
+inline void showMaximised(fw::Frame& frame) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    frame.Maximize();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventuallyMs));
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isMaximized() && frame.Area().viewport()->height() > screenHeight - 130; }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }, kEventuallyMs));
+}
 
 // Chooses a menu item with real clicks: its menu's title in the frame's bar, then the item.
 inline void choose(fw::Frame& frame, const QString& title, const QString& item) {

@@ -88,30 +88,13 @@ void reachAndClick(QPoint to) {
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// Counts the mouse releases that reach the program's windows from the window manager.
-struct ReleaseCounter : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o->isWindowType() && e->type() == QEvent::MouseButtonRelease) ++count;
-        return false;
-    }
-};
-
 class ActivationTest : public AppFixture {
 protected:
     void SetUp() override { StartQuietApp(); }
     fw::Frame& frame() { return app->FrameWindow(); }
     QMdiArea& area() { return frame().Area(); }
 
-    void maximised() {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        frame().Maximize();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame(), kWait));
-        // Maximised by the window manager: the area takes most of the screen.
-        const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame().isMaximized() && area().viewport()->height() > screenHeight - 130; }, kWait));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame().isActiveWindow(); }, kWait));
-    }
+    void maximised() { showMaximised(frame()); }
     wnd::Outil_Mac& gameOnScreen() {
         game().Launch(QStringLiteral("serveur"), -1);
         wnd::Outil_Mac& drawer = *game().o_mac;
@@ -280,17 +263,7 @@ TEST_F(ActivationTest, ADraggedWindowKeepsItsTitleBarWithinReach) {
         // From the middle of the area, where a user would have left it.
         s->move((view->width() - s->width()) / 2, (view->height() - s->height()) / 2);
 
-        ReleaseCounter releases;
-        qApp->installEventFilter(&releases);
-        const QPoint from = s->mapToGlobal(QPoint(s->width() / 3, titleBarInArea(s).height() / 2));
-        moveTo(from);
-        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        constexpr int kSteps = 16;
-        for (int k = 1; k <= kSteps; ++k) moveTo(from + (d.to - from) * k / kSteps);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        const bool released = QTest::qWaitFor([&] { return releases.count > 0; }, kWait);
-        qApp->removeEventFilter(&releases);
-        ASSERT_TRUE(released);
+        ASSERT_NO_FATAL_FAILURE(drag(s->mapToGlobal(QPoint(s->width() / 3, titleBarInArea(s).height() / 2)), d.to, 16));
 
         // The title bar's top at or below the area's visible top; its whole height, and a length
         // of it to take hold of, in the area's view once the scroll bars have come or gone: the

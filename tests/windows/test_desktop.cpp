@@ -48,15 +48,6 @@ int managedWindows() {
 
 bool inside(QWidget* w, QWidget* owner) { return w && (w == owner || owner->isAncestorOf(w)); }
 
-// Counts the mouse releases that reach the program's windows from the window manager.
-struct ReleaseCounter : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o->isWindowType() && e->type() == QEvent::MouseButtonRelease) ++count;
-        return false;
-    }
-};
-
 class DesktopTest : public AppFixture {
 protected:
     void SetUp() override { StartQuietApp(); }

@@ -38,10 +38,13 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,6 +146,8 @@ TEST_F(FrameTest, TitleBarsCarryTheBoxesEachWindowAsksFor) {
         SCOPED_TRACE(c.name);
         const Qt::WindowFlags f = c.window->Host().windowFlags();
         EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.close);
+        // The frame draws its close box with its system menu.
+        EXPECT_EQ(bool(f & Qt::WindowSystemMenuHint), c.close);
         EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minimise);
         EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
     }
@@ -156,6 +161,130 @@ TEST_F(FrameTest, TitleBarsCarryTheBoxesEachWindowAsksFor) {
     ia().Host().resize(ia().Host().size() + QSize(80, 60));
     QTest::qWait(10);
     EXPECT_EQ(ia().size(), before + QSize(80, 60));
+}
+
+// Every window's title-bar menu reads French and offers only what the window does: nothing that
+// resizes a window of fixed size, where « IA » keeps « Taille » and « Agrandir ». Qt's own menus
+// of the text fields read French too.
+TEST_F(FrameTest, QtsOwnMenusReadFrenchAndOfferOnlyWhatEachWindowDoes) {
+    // The texts as Qt writes them, in the translation the program loaded; the same English
+    // means that none was loaded.
+    const auto fr = [](const char* context, const char* english) {
+        const QString text = QCoreApplication::translate(context, english);
+        EXPECT_NE(text, QString::fromLatin1(english)) << context << " " << english << " is not translated";
+        return text;
+    };
+    const auto sub = [](const char* english) { return QCoreApplication::translate("QMdiSubWindow", english); };
+    // A text field's menu: the chat's entry, and the chat's log, which is read only.
+    wnd::Outil_Mac& drawer = openGame();
+    const auto entries = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text().section(QLatin1Char('\t'), 0, 0);
+        delete menu;
+        return texts;
+    };
+    auto* entry = drawer.findChild<QLineEdit*>();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entries(entry->createStandardContextMenu()),
+              (QStringList{fr("QLineEdit", "&Undo"), fr("QLineEdit", "&Redo"), fr("QLineEdit", "Cu&t"), fr("QLineEdit", "&Copy"),
+                           fr("QLineEdit", "&Paste"), fr("QLineEdit", "Delete"), fr("QLineEdit", "Select All")}));
+    auto* log = drawer.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(entries(log->createStandardContextMenu()),
+              (QStringList{fr("QWidgetTextControl", "&Copy"), fr("QWidgetTextControl", "Select All")}));
+
+    const QStringList fixedBoxes = {fr("QMdiSubWindow", "&Restore"), fr("QMdiSubWindow", "&Move"), fr("QMdiSubWindow", "Mi&nimize"),
+                                    fr("QMdiSubWindow", "&Close")};
+    // The entries a window's menu shows, with its separators left out, and which are enabled.
+    const auto offered = [](QMdiSubWindow& s, QStringList* enabled) {
+        QStringList shown;
+        for (QAction* a : s.systemMenu()->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            shown << a->text();
+            if (a->isEnabled()) *enabled << a->text();
+        }
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        std::function<fw::Window&()> open;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"game", [] () -> fw::Window& { return game(); }, fixedBoxes},
+        {"pref", [] () -> fw::Window& { return pref(); }, fixedBoxes},
+        {"scores", [] () -> fw::Window& { return scores(); }, fixedBoxes},
+        {"help", [] () -> fw::Window& { return help(); }, fixedBoxes},
+        {"about", [] () -> fw::Window& { return about(); }, fixedBoxes},
+        {"newgame", [] () -> fw::Window& { return newgame(); }, fixedBoxes},
+        {"showcolor", [] () -> fw::Window& { return showcolor(); }, fixedBoxes},
+        {"WinIP", [] () -> fw::Window& { return WinIP(); }, fixedBoxes},
+        {"waitconnect", [] () -> fw::Window& { return waitconnect(); }, fixedBoxes},
+        // No close box: no « Fermer ».
+        {"twin", [] () -> fw::Window& { return twin(); }, {sub("&Restore"), sub("&Move"), sub("Mi&nimize")}},
+        {"ia", [] () -> fw::Window& { return ia(); },
+         {sub("&Restore"), sub("&Move"), fr("QMdiSubWindow", "&Size"), sub("Mi&nimize"), fr("QMdiSubWindow", "Ma&ximize"), sub("&Close")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window& w = c.open();
+        w.Show();
+        auto* s = qobject_cast<QMdiSubWindow*>(&w.Host());
+        ASSERT_TRUE(s && s->systemMenu());
+        QStringList enabled;
+        EXPECT_EQ(offered(*s, &enabled), c.shown);
+        // « Restaurer » waits for the window to be minimised; the others act.
+        EXPECT_EQ(enabled, c.shown.mid(1));
+    }
+    // The message box's, while it waits.
+    QStringList boxShown, boxEnabled;
+    QTimer::singleShot(0, [&] {
+        for (QMessageBox* b : frame().findChildren<QMessageBox*>(QStringLiteral("MsgBox"))) {
+            QMdiSubWindow* s = nullptr;
+            for (QWidget* p = b; p && !s; p = p->parentWidget()) s = qobject_cast<QMdiSubWindow*>(p);
+            if (s) boxShown = offered(*s, &boxEnabled);
+            b->done(0);
+        }
+    });
+    fw::MsgBox(QStringLiteral("Une question"));
+    EXPECT_EQ(boxShown, (QStringList{sub("&Move"), sub("&Close")}));
+    EXPECT_EQ(boxEnabled, boxShown);
+}
+
+// A window that stuck out of the area brings its scroll bars up; once nothing is out of view (the
+// window closed, minimised or moved back in), they go.
+TEST_F(FrameTest, NoScrollBarStaysOnceNothingIsOutOfView) {
+    frame().Maximize();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame(), kEventuallyMs));
+    QMdiArea& area = frame().Area();
+    const auto barsUp = [&] { return area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible(); };
+    struct Case {
+        const char* name;
+        std::function<fw::Window&()> open;
+        std::function<void(QMdiSubWindow&)> bringBack;
+    };
+    const auto closeBox = [](QMdiSubWindow& s) { s.close(); };
+    // « Meilleurs scores » closed only hides; « Préférences » goes.
+    const Case cases[] = {
+        {"scores closed", [] () -> fw::Window& { return scores(); }, closeBox},
+        {"pref closed", [] () -> fw::Window& { return pref(); }, closeBox},
+        {"minimised", [] () -> fw::Window& { return pref(); }, [](QMdiSubWindow& s) { s.showMinimized(); }},
+        {"moved back in", [] () -> fw::Window& { return pref(); }, [](QMdiSubWindow& s) { s.move(10, s.y()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window& w = c.open();
+        w.Show();
+        auto* s = qobject_cast<QMdiSubWindow*>(&w.Host());
+        ASSERT_TRUE(s);
+        s->move(-4, 100);
+        ASSERT_EVENTUALLY(area.horizontalScrollBar()->isVisible());
+        c.bringBack(*s);
+        EXPECT_EVENTUALLY(!barsUp()) << "scroll range " << area.horizontalScrollBar()->minimum() << ".." << area.horizontalScrollBar()->maximum();
+        w.SetVisible(false);
+        ASSERT_EVENTUALLY(!barsUp());
+    }
 }
 
 TEST_F(FrameTest, TheDrawerIsAPanelGluedToTheGameWindow) {
