@@ -274,15 +274,16 @@ TEST_F(FrameTest, NoScrollBarStaysOnceNothingIsOutOfView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fw::Window& w = c.open();
-        w.Show();
-        auto* s = qobject_cast<QMdiSubWindow*>(&w.Host());
+        // A closed window may be gone.
+        const QPointer<fw::Window> w = &c.open();
+        w->Show();
+        auto* s = qobject_cast<QMdiSubWindow*>(&w->Host());
         ASSERT_TRUE(s);
         s->move(-4, 100);
         ASSERT_EVENTUALLY(area.horizontalScrollBar()->isVisible());
         c.bringBack(*s);
         EXPECT_EVENTUALLY(!barsUp()) << "scroll range " << area.horizontalScrollBar()->minimum() << ".." << area.horizontalScrollBar()->maximum();
-        w.SetVisible(false);
+        if (w) w->SetVisible(false);
         ASSERT_EVENTUALLY(!barsUp());
     }
 }
