@@ -124,10 +124,13 @@ void SetFrameFlags(QMdiSubWindow& sub, Qt::WindowFlags hints, bool fixed) {
 }
 
 void UpdateAreaScrollBars(QMdiSubWindow& gone) {
-    // The area's own update runs on a frame's move: a move that leaves the frame where it is.
-    if (!gone.mdiArea()) return;
+    // The area's own update runs when it sees a frame move: a move that leaves the frame where it
+    // is, shown to the area alone. The frame's other watchers (a drawer following its owner) see
+    // no move that did not happen.
+    QObject* area = gone.mdiArea();
+    if (!area) return;
     QMoveEvent still(gone.pos(), gone.pos());
-    QCoreApplication::sendEvent(&gone, &still);
+    area->eventFilter(&gone, &still);
 }
 
 }  // namespace fw::detail

@@ -143,7 +143,7 @@ void Window::fitFrameResizing() {
     QMdiSubWindow* s = sub();
     if (!s || panel_) return;
     const Qt::WindowFlags now = s->windowFlags();
-    if (fixedSize() != bool(now & Qt::MSWindowsFixedSizeDialogHint)) detail::SetFrameFlags(*s, now, fixedSize());
+    if (const bool fixed = fixedSize(); fixed != bool(now & Qt::MSWindowsFixedSizeDialogHint)) detail::SetFrameFlags(*s, now, fixed);
 }
 
 
