@@ -174,7 +174,7 @@ TEST_F(FrameTest, QtsOwnMenusReadFrenchAndOfferOnlyWhatEachWindowDoes) {
         EXPECT_NE(text, QString::fromLatin1(english)) << context << " " << english << " is not translated";
         return text;
     };
-    const auto sub = [](const char* english) { return QCoreApplication::translate("QMdiSubWindow", english); };
+    const auto titleBar = [&fr](const char* english) { return fr("QMdiSubWindow", english); };
     // A text field's menu: the chat's entry, and the chat's log, which is read only.
     wnd::Outil_Mac& drawer = openGame();
     const auto entries = [](QMenu* menu) {
@@ -194,8 +194,7 @@ TEST_F(FrameTest, QtsOwnMenusReadFrenchAndOfferOnlyWhatEachWindowDoes) {
     EXPECT_EQ(entries(log->createStandardContextMenu()),
               (QStringList{fr("QWidgetTextControl", "&Copy"), fr("QWidgetTextControl", "Select All")}));
 
-    const QStringList fixedBoxes = {fr("QMdiSubWindow", "&Restore"), fr("QMdiSubWindow", "&Move"), fr("QMdiSubWindow", "Mi&nimize"),
-                                    fr("QMdiSubWindow", "&Close")};
+    const QStringList fixedBoxes = {titleBar("&Restore"), titleBar("&Move"), titleBar("Mi&nimize"), titleBar("&Close")};
     // The entries a window's menu shows, with its separators left out, and which are enabled.
     const auto offered = [](QMdiSubWindow& s, QStringList* enabled) {
         QStringList shown;
@@ -222,9 +221,9 @@ TEST_F(FrameTest, QtsOwnMenusReadFrenchAndOfferOnlyWhatEachWindowDoes) {
         {"WinIP", [] () -> fw::Window& { return WinIP(); }, fixedBoxes},
         {"waitconnect", [] () -> fw::Window& { return waitconnect(); }, fixedBoxes},
         // No close box: no « Fermer ».
-        {"twin", [] () -> fw::Window& { return twin(); }, {sub("&Restore"), sub("&Move"), sub("Mi&nimize")}},
+        {"twin", [] () -> fw::Window& { return twin(); }, {titleBar("&Restore"), titleBar("&Move"), titleBar("Mi&nimize")}},
         {"ia", [] () -> fw::Window& { return ia(); },
-         {sub("&Restore"), sub("&Move"), fr("QMdiSubWindow", "&Size"), sub("Mi&nimize"), fr("QMdiSubWindow", "Ma&ximize"), sub("&Close")}},
+         {titleBar("&Restore"), titleBar("&Move"), titleBar("&Size"), titleBar("Mi&nimize"), titleBar("Ma&ximize"), titleBar("&Close")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +247,7 @@ TEST_F(FrameTest, QtsOwnMenusReadFrenchAndOfferOnlyWhatEachWindowDoes) {
         }
     });
     fw::MsgBox(QStringLiteral("Une question"));
-    EXPECT_EQ(boxShown, (QStringList{sub("&Move"), sub("&Close")}));
+    EXPECT_EQ(boxShown, (QStringList{titleBar("&Move"), titleBar("&Close")}));
     EXPECT_EQ(boxEnabled, boxShown);
 }
 
