@@ -1,8 +1,11 @@
 # Two commands: `make run` and `make test`. Both install what is missing first.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+# Where `make install` puts the game, for the user who runs it; PREFIX=/usr/local (with sudo) for
+# every user of the machine. `make uninstall` takes the same PREFIX.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: run test test-sanitize build bench clean
+.PHONY: run test test-sanitize build bench clean install uninstall
 
 # The game and its plug-in alone: running needs none of the test tools.
 run:
@@ -10,6 +13,18 @@ run:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
 	@$(BUILD)/quorril
+
+# The game, its plug-in and its icons, built as for `make run` (a build folder made by `make test`
+# is used as it is), installed under PREFIX with its desktop entry (desktop/).
+install:
+	@scripts/deps.sh run
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour quorril_icons
+	@prefix=$$(realpath -ms -- "$(PREFIX)") && cmake --install $(BUILD) --prefix "$$prefix"
+
+# What `make install` put under PREFIX, by the list it left there.
+uninstall:
+	@prefix=$$(realpath -ms -- "$(PREFIX)") && scripts/uninstall.sh "$$prefix"
 
 # Everything, the tests and the benchmarks included.
 build:

@@ -58,6 +58,10 @@ QIcon tokenIcon() {
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorril"));
+    // The desktop entry is installed as quorril.desktop (desktop/): on Wayland this is the app id
+    // the compositor finds it and its icon by. On X the windows' WM_CLASS is the program's file
+    // name and the application's name, "quorril" and "Quorril", which the entry names too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorril"));
     // The program quits only through its own quit sequence, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tokenIcon());

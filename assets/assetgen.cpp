@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 22050;
+// The sizes of the desktop icons, in pixels (the hicolor theme's usual ones).
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 // ---------------------------------------------------------------- pictures
 
@@ -40,12 +42,15 @@ QImage NewImage(int w, int h, const QColor& fill) {
     return img;
 }
 
-// The token disc fills radius 33 around (35, 35), the same disc as the mask.
-QImage Token(const QColor& base, bool dim, bool selected) {
-    QColor b = base;
-    if (dim) b = Mix(Scale(base, 0.55), QColor(110, 110, 110), 0.25);
-    QImage img = NewImage(70, 70, Scale(b, 0.8));
-    QPainter p(&img);
+// The colour a token is drawn in: its own, or greyed when dim.
+QColor TokenColour(const QColor& base, bool dim) {
+    return dim ? Mix(Scale(base, 0.55), QColor(110, 110, 110), 0.25) : base;
+}
+
+// Paints a token in a 70 x 70 square: its disc fills radius 33 around (35, 35), the same disc as
+// the mask. Everything is drawn in those units, so the painter's scale draws it at any size.
+void PaintToken(QPainter& p, const QColor& base, bool dim, bool selected) {
+    const QColor b = TokenColour(base, dim);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     QRadialGradient g(QPointF(27, 25), 42);
@@ -70,8 +75,27 @@ QImage Token(const QColor& base, bool dim, bool selected) {
         p.setPen(QPen(Qt::white, 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(tick);
     }
+}
+
+// The game's token on the background its mask cuts away.
+QImage Token(const QColor& base, bool dim, bool selected) {
+    QImage img = NewImage(70, 70, Scale(TokenColour(base, dim), 0.8));
+    QPainter p(&img);
+    PaintToken(p, base, dim, selected);
     p.end();
     return img;
+}
+
+// The program's icon for the desktop: the yellow token of the title bars, drawn at that size on
+// a transparent square, each size from the drawing itself.
+QImage Icon(const QColor& yellow, int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.scale(size / 70.0, size / 70.0);
+    PaintToken(p, yellow, false, false);
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage TokenMask() {
@@ -298,14 +322,23 @@ Samples Chime() { return Jingle({{88, 0.0}, {84, 0.16}}, 0.6, 0.18); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QColor yellow(250, 200, 24), blue(34, 96, 226);
+    // --icons DIR: the desktop's icons alone, as DIR/<N>x<N>/apps/quorril.png.
+    if (argc == 3 && QByteArray(argv[1]) == "--icons") {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        for (const int size : kIconSizes) {
+            const QString name = QString("%1x%1/apps/quorril.png").arg(size);
+            if (!icons.mkpath(QString("%1x%1/apps").arg(size)) || !Icon(yellow, size).save(icons.filePath(name), "PNG")) return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR | --icons ICON_DIR\n", argv[0]);
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.mkpath("pict") || !out.mkpath("snd")) return 1;
 
-    const QColor yellow(250, 200, 24), blue(34, 96, 226);
     const std::vector<std::pair<int, QImage>> pictures = {
         {168, TokenMask()},
         {169, Token(yellow, false, false)},

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 
 #include <poll.h>
@@ -396,7 +397,12 @@ void installMaker() {
 
 bool LoadPlugins() {
     if (!QCoreApplication::instance()) return false;
-    return LoadPlugin(QCoreApplication::applicationDirPath() + QStringLiteral("/libBonjour.so"));
+    // Beside the program where it was built; in the plug-in folder of the prefix it was installed
+    // in, reached from its own folder, so that a prefix works wherever it lies.
+    const QDir own(QCoreApplication::applicationDirPath());
+    const QString file = QStringLiteral("libBonjour.so");
+    return LoadPlugin(own.filePath(file)) ||
+           LoadPlugin(QDir::cleanPath(own.filePath(QStringLiteral(QUORRIL_INSTALLED_PLUGIN_DIR "/") + file)));
 }
 
 bool LoadPlugin(const QString& path) {

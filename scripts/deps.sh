@@ -17,6 +17,7 @@ test=(
   clang libclang-rt-dev
   nftables
   xvfb xauth x11-utils openbox xdotool imagemagick
+  desktop-file-utils
 )
 
 case "${1:-test}" in
