@@ -1,4 +1,4 @@
-# Two commands: `make run` and `make test`. Both install what is missing first.
+# `make run` and `make test`, which install what is missing first; `make install` and `make uninstall`.
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
 # Where `make install` puts the game, for the user who runs it; PREFIX=/usr/local (with sudo) for
@@ -19,7 +19,7 @@ run:
 install:
 	@scripts/deps.sh run
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour quorril_icons
+	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
 	@prefix=$$(realpath -ms -- "$(PREFIX)") && cmake --install $(BUILD) --prefix "$$prefix"
 
 # What `make install` put under PREFIX, by the list it left there.
