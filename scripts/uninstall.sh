@@ -12,11 +12,16 @@ if [ ! -f "$list" ]; then
   exit 0
 fi
 
-# Names relative to the prefix, a folder's ending in "/"; any other line (an absolute name, a
-# "..", an odd character) is not one this install wrote, and is left alone.
+# Names relative to the prefix, a folder's ending in "/" ("./": the prefix itself); any other
+# line (an absolute name, a "..", an odd character) is not one this install wrote, and is left
+# alone.
 files=()
 dirs=()
 while IFS= read -r entry || [ -n "$entry" ]; do
+  if [ "$entry" = ./ ]; then
+    dirs+=(.)
+    continue
+  fi
   if [[ ! $entry =~ ^[A-Za-z0-9_+-][A-Za-z0-9._+/-]*$ || /$entry/ =~ /\.\.?/ ]]; then
     [ -z "$entry" ] || echo "uninstall: not a name this install wrote, left alone: $entry" >&2
     continue
@@ -37,10 +42,13 @@ done
 rm -f -- "$list"
 # The deepest folders first, so that a folder emptied by its sub-folders' going goes too.
 while IFS= read -r d; do
-  [ -n "$d" ] && [ -d "$prefix/$d" ] && [ ! -L "$prefix/$d" ] || continue
-  if [ -z "$(ls -A -- "$prefix/$d")" ]; then
-    rmdir -- "$prefix/$d"
-    echo "-- Removing: $prefix/$d/"
+  [ -n "$d" ] || continue
+  dir=$prefix/$d
+  [ "$d" != . ] || dir=$prefix
+  [ -d "$dir" ] && [ ! -L "$dir" ] || continue
+  if [ -z "$(ls -A -- "$dir")" ]; then
+    rmdir -- "$dir"
+    echo "-- Removing: $dir/"
   fi
 done < <(for d in ${dirs[@]+"${dirs[@]}"}; do printf '%s\t%s\n' "$(tr -cd / <<<"$d" | wc -c)" "$d"; done | sort -rn | cut -f2-)
 

@@ -3,8 +3,9 @@
 #  - the desktop entry passes desktop-file-validate and starts the installed program, whose icon
 #    is there at every size it is said to be;
 #  - that program, started from another folder, runs with the plug-in of the prefix;
-#  - uninstalling leaves no file of the install behind, and nothing that was there before goes,
-#    even from a build folder that never saw the install (a fresh clone).
+#  - uninstalling leaves no file or folder of the install behind, and nothing that was there
+#    before goes, even from a build folder that never saw the install (a fresh clone) or with a
+#    list that names files outside the prefix.
 #   check-install.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -100,8 +101,8 @@ else
 fi
 
 run_make uninstall PREFIX="$prefix" >"$tmp/uninstall.log" 2>&1 || fail "make uninstall PREFIX=$prefix: $(cat "$tmp/uninstall.log")"
-left=$(cd "$prefix" 2>/dev/null && find . -mindepth 1)
-[ -z "$left" ] || fail "make uninstall left behind: $left"
+# The prefix was made by the install too.
+[ ! -e "$prefix" ] || fail "make uninstall left behind: $(find "$prefix")"
 
 # ---- A prefix shared with other programs, installed over twice, uninstalled from a fresh clone ----
 shared=$tmp/shared
@@ -113,8 +114,12 @@ for round in 1 2; do
   run_make install BUILD="$build" PREFIX="$shared" >"$tmp/install.log" 2>&1 || fail "make install PREFIX=$shared, round $round: $(cat "$tmp/install.log")"
 done
 [ -f "$shared/bin/quorril" ] || fail "nothing installed into $shared"
+# Lines no install writes, pointing out of the prefix: the uninstall leaves them alone.
+touch "$tmp/victim"
+printf '%s\n' ../victim "$tmp/victim" share/../../victim 'share/../..' >>"$shared/lib/quorril/install_manifest.txt"
 run_make uninstall BUILD="$tmp/fresh-clone/build" PREFIX="$shared" >"$tmp/uninstall.log" 2>&1 || fail "make uninstall PREFIX=$shared: $(cat "$tmp/uninstall.log")"
 after=$(tree)
+[ -f "$tmp/victim" ] || fail "make uninstall removed a file outside its prefix"
 [ "$before" = "$after" ] || fail "make uninstall did not give the shared prefix back as it was: $(diff <(echo "$before") <(echo "$after"))"
 
 exit "$failed"
