@@ -6,21 +6,157 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QMoveEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <vector>
 
 namespace fw::detail {
+
+// While the keyboard moves or sizes the frame, every key the program gets is the move's: the
+// arrows step it, Return and Escape end it, the others do nothing, as the window under the move
+// or the menus' shortcuts would act on keys the user meant for the move. A press anywhere, the
+// frame going off screen, another window becoming active or the program losing the keyboard
+// ends it too.
+class SubWindow::KeyboardMode : public QObject {
+public:
+    KeyboardMode(SubWindow& sub, KeyOperation op) : QObject(&sub), sub_(sub), op_(op) {
+        qApp->installEventFilter(this);
+        if (QMdiArea* area = sub.mdiArea())
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
+                if (now != &sub_) end();
+            });
+        QGuiApplication::setOverrideCursor(op == KeyOperation::Move ? Qt::SizeAllCursor : Qt::SizeFDiagCursor);
+    }
+    ~KeyboardMode() override { QGuiApplication::restoreOverrideCursor(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (ended_) return false;
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as the move's own key: no shortcut runs, and the key comes as a press.
+            e->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (!sub_.keyboardStep(*static_cast<QKeyEvent*>(e), op_)) end();
+            return true;
+        case QEvent::KeyRelease:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::Hide:
+            if (e->type() != QEvent::Hide || o == &sub_) end();
+            break;
+        case QEvent::WindowDeactivate:
+            if (o == sub_.window()) end();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The mode goes once the event that ended it has been handled.
+    void end() {
+        ended_ = true;
+        QMetaObject::invokeMethod(&sub_, [s = &sub_, self = QPointer<QObject>(this)] {
+            if (self && s->keyboardMode_ == self) s->endKeyboardOperation();
+        }, Qt::QueuedConnection);
+    }
+
+    SubWindow& sub_;
+    const KeyOperation op_;
+    bool ended_ = false;
+};
+
+SubWindow::SubWindow(bool panel)
+    : QMdiSubWindow(nullptr, panel ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow), panel_(panel) {
+    if (panel_) return;
+    takeKeyboardOperations();
+    // The style rounds the title bar's corners by leaving a few pixels out of the frame's shape,
+    // and a press there would go to the window beneath: one the user sees only as those pixels,
+    // under the frame they reached for, and which came to the front or changed size under their
+    // hand. As on a desktop, the frame's corner is the frame's.
+    setAttribute(Qt::WA_MouseNoMask);
+}
+
+SubWindow::~SubWindow() { endKeyboardOperation(); }
+
+// Qt's own keyboard move and size follow the pointer: it puts the pointer on the frame, and each
+// key moves the pointer by a step and the frame to where the pointer then is. Under a window
+// manager the pointer's moves come back late, or the hand moves it too, so a key moved the frame
+// a step too far, sideways or not at all; and as its keys resize by the operation the pointer
+// last chose, they could resize even a frame of fixed size. The frame takes the keys itself and
+// leaves the pointer where the hand put it.
+void SubWindow::takeKeyboardOperations() {
+    QMenu* menu = systemMenu();
+    if (!menu) return;
+    // Qt's menu starts both operations through the same private slot, « Déplacer » first.
+    std::vector<QAction*> entries;
+    for (QAction* a : menu->actions())
+        if (QObject::disconnect(a, nullptr, this, SLOT(_q_enterInteractiveMode()))) entries.push_back(a);
+    if (entries.size() != 2) {
+        for (QAction* a : entries) QObject::connect(a, SIGNAL(triggered(bool)), this, SLOT(_q_enterInteractiveMode()));
+        qWarning("fw: this Qt's system menu has no keyboard move and size entries as expected; Qt keeps them");
+        return;
+    }
+    connect(entries[0], &QAction::triggered, this, [this] { startKeyboardOperation(KeyOperation::Move); });
+    connect(entries[1], &QAction::triggered, this, [this] { startKeyboardOperation(KeyOperation::Size); });
+}
+
+void SubWindow::startKeyboardOperation(KeyOperation op) {
+    endKeyboardOperation();
+    // A frame of fixed size has no « Taille »; a maximised one neither moves nor changes size.
+    if (!isVisible() || isMaximized() || (op == KeyOperation::Size && (windowFlags() & Qt::MSWindowsFixedSizeDialogHint))) return;
+    keyboardMode_ = new KeyboardMode(*this, op);
+}
+
+void SubWindow::endKeyboardOperation() {
+    delete keyboardMode_;
+    keyboardMode_ = nullptr;
+}
+
+bool SubWindow::keyboardStep(const QKeyEvent& key, KeyOperation op) {
+    const int step = (key.modifiers() & Qt::ShiftModifier) ? keyboardPageStep() : keyboardSingleStep();
+    QPoint by;
+    switch (key.key()) {
+    case Qt::Key_Left: by = {-step, 0}; break;
+    case Qt::Key_Right: by = {step, 0}; break;
+    case Qt::Key_Up: by = {0, -step}; break;
+    case Qt::Key_Down: by = {0, step}; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return false;
+    default:
+        return true;
+    }
+    if (op == KeyOperation::Move) {
+        const QRect before = geometry();
+        move(pos() + by);
+        keepTitleBarInReach(before);
+    } else {
+        resize((size() + QSize(by.x(), by.y())).expandedTo(minimumSizeHint()).expandedTo(minimumSize()).boundedTo(maximumSize()));
+    }
+    return true;
+}
 
 void SubWindow::showEvent(QShowEvent* e) {
     if (panel_) {
         QWidget::showEvent(e);
-        return;
+    } else {
+        QMdiSubWindow::showEvent(e);
     }
-    QMdiSubWindow::showEvent(e);
+    // The area sizes its scroll bars as a frame moves, but a frame's moves while it is off screen
+    // reach it before the frame is on screen again, when it counts for nothing: a frame that comes
+    // back (or first comes) partly out of view would show without the bars that reach the rest.
+    UpdateAreaScrollBars(*this);
 }
 
 // The frame takes the keyboard itself when it is activated by a click on a part of the window

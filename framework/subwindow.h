@@ -11,7 +11,8 @@ namespace fw::detail {
 // screen does not make it the active sub-window, as it does for the others.
 class SubWindow : public QMdiSubWindow {
 public:
-    explicit SubWindow(bool panel) : QMdiSubWindow(nullptr, panel ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow), panel_(panel) {}
+    explicit SubWindow(bool panel);
+    ~SubWindow() override;
     bool IsPanel() const { return panel_; }
 
 protected:
@@ -22,11 +23,22 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    class KeyboardMode;
+    enum class KeyOperation { Move, Size };
+
+    // The system menu's « Déplacer » and « Taille » start the frame's own keyboard move and size.
+    void takeKeyboardOperations();
+    void startKeyboardOperation(KeyOperation op);
+    void endKeyboardOperation();
+    // An arrow key's step in the keyboard move or size; false for a key that ends it.
+    bool keyboardStep(const QKeyEvent& key, KeyOperation op);
+
     // After the user moved the frame (a title-bar drag, or the keys of the system menu's move),
     // brings back what left the area's view of its title bar.
     void keepTitleBarInReach(const QRect& before);
 
     const bool panel_;
+    KeyboardMode* keyboardMode_ = nullptr;
 };
 
 // The style of the document frames (not the panels'), kept for the whole run.
