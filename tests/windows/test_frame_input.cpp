@@ -1,0 +1,279 @@
+// Frames under a real hand and keyboard (openbox on a private display, real pointer and key
+// events): a window that comes on screen partly out of the area's view brings the area's scroll
+// bars with it, as a moved one does; the title-bar menu's « Déplacer » and « Taille » step a frame
+// by the arrow keys, in the direction pressed, and never resize a window of fixed size; a press on
+// a frame's rounded corner is that frame's, never the window's beneath.
+#include "framework/application.h"
+#include "framework/window.h"
+#include "game/ia.h"
+#include "shell/pref.h"
+#include "shell/scores.h"
+#include "windows/game.h"
+
+#include "app_fixture.h"
+#include "desktop_input.h"
+#include "eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+// Rects read in failure messages.
+inline void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height(); }
+
+namespace {
+
+constexpr int kWait = kEventuallyMs;
+
+QString titleBarText(const char* english) { return QCoreApplication::translate("QMdiSubWindow", english); }
+
+// Counts the key releases that reach the program: a key has been handled once its release came.
+struct KeyReleases : QObject {
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o->isWindowType() && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) ++count;
+        return false;
+    }
+};
+
+class FrameInputTest : public AppFixture {
+protected:
+    void SetUp() override {
+        StartQuietApp();
+        showMaximised(frame());
+    }
+    fw::Frame& frame() { return app->FrameWindow(); }
+    QMdiArea& area() { return frame().Area(); }
+    QWidget& view() { return *area().viewport(); }
+    static QMdiSubWindow& subOf(fw::Window& w) { return *qobject_cast<QMdiSubWindow*>(&w.Host()); }
+    bool barsUp() { return area().horizontalScrollBar()->isVisible() || area().verticalScrollBar()->isVisible(); }
+
+    static void shown(QMdiSubWindow& s) { ASSERT_TRUE(QTest::qWaitFor([&] { return s.isVisible(); }, kWait)); }
+
+    // Opens a frame's title-bar menu with a click on its icon, and chooses an entry in it.
+    void chooseInTitleBarMenu(QMdiSubWindow& s, const QString& entry) {
+        QStyleOptionTitleBar o;
+        o.initFrom(&s);
+        o.subControls = QStyle::SC_All;
+        o.titleBarFlags = s.windowFlags();
+        o.titleBarState = s.windowState();
+        o.rect = QRect(0, 0, s.width(), s.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &s));
+        const QPoint icon = s.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarSysMenu, &s).center();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(s.mapToGlobal(icon)) == &s; }, kWait))
+            << "the icon at " << icon.x() << "," << icon.y() << " is not the frame's";
+        clickOn(&s, icon);
+        QMenu* menu = s.systemMenu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, kWait)) << "no title-bar menu";
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && a->text() == entry) chosen = a;
+        ASSERT_TRUE(chosen) << entry.toStdString();
+        clickOn(menu, menu->actionGeometry(chosen).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, kWait));
+    }
+
+    // Types a key and returns once the program has handled it.
+    static void typeKey(const QString& key) {
+        KeyReleases releases;
+        qApp->installEventFilter(&releases);
+        xdotool({QStringLiteral("key"), key});
+        const bool handled = QTest::qWaitFor([&] { return releases.count > 0; }, kWait);
+        qApp->removeEventFilter(&releases);
+        ASSERT_TRUE(handled) << key.toStdString() << " never reached the program";
+    }
+};
+
+// The top ten, placed so that 200 px of it stick out of the view at the right, comes on screen
+// each way a window does: for the first time, again after « Fermer » only hid it, and restored
+// from its minimised bar. Each time, the area's horizontal scroll bar reaches what is cut off.
+TEST_F(FrameInputTest, AWindowComingOnScreenPartlyOutOfViewBringsTheScrollBars) {
+    wnd::scores& t = scores();
+    QMdiSubWindow& s = subOf(t);
+    const auto pastTheEdge = [&] { return s.x() + s.width() - view().width(); };
+    // By its title bar, in view, first back a little, then out until 200 px stick out.
+    const auto dragPastTheEdge = [&] {
+        for (const int out : {150, 200}) {
+            const QPoint grip(std::min(s.width(), view().width() - s.x()) / 2, s.contentsMargins().top() / 2);
+            drag(s.mapToGlobal(grip), s.mapToGlobal(grip + QPoint(out - pastTheEdge(), 0)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pastTheEdge() == out; }, kWait)) << "sticks out by " << pastTheEdge();
+        }
+    };
+    const auto barShown = [&] { return QTest::qWaitFor([&] { return area().horizontalScrollBar()->isVisible(); }, kWait); };
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // with the window on screen, past the edge
+        std::function<void()> again;   // takes it off screen and brings it back
+    };
+    const Case cases[] = {
+        {"shown again after Ctrl+W", [] {},
+         [&] {
+             typeKey(QStringLiteral("ctrl+w"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return s.isHidden() && !barsUp(); }, kWait));
+             typeKey(QStringLiteral("ctrl+t"));
+         }},
+        {"restored from its minimised bar", [] {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(chooseInTitleBarMenu(s, titleBarText("Mi&nimize")));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return s.isMinimized() && !barsUp(); }, kWait));
+             ASSERT_NO_FATAL_FAILURE(chooseInTitleBarMenu(s, titleBarText("&Restore")));
+         }},
+    };
+
+    // The first time: placed by its code before it opens.
+    t.SetTop(40);
+    t.SetLeft(view().width() - 300);
+    ASSERT_FALSE(s.isVisible());
+    typeKey(QStringLiteral("ctrl+t"));
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    EXPECT_GT(pastTheEdge(), 0);
+    EXPECT_TRUE(barShown()) << "first shown: no scroll bar";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(dragPastTheEdge());
+        ASSERT_TRUE(barShown());
+        ASSERT_NO_FATAL_FAILURE(c.again());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.isVisible() && !s.isMinimized(); }, kWait));
+        EXPECT_EQ(pastTheEdge(), 200) << "it came back elsewhere";
+        EXPECT_TRUE(barShown()) << "no scroll bar";
+    }
+}
+
+// « Déplacer » in a frame's title-bar menu, then the arrow keys: each press moves the frame one
+// step in the direction pressed, and keeps its size, fixed (« Préférences ») or not (« IA »);
+// « Taille » on « IA » grows and shrinks it by the same steps. Return or Escape ends it: an arrow
+// key then moves nothing.
+TEST_F(FrameInputTest, TheArrowKeysStepAFrameInTheDirectionPressed) {
+    struct Case {
+        const char* name;
+        std::function<fw::Window&()> open;
+        const char* entry;  // Qt's English text
+        bool moves;
+        const char* endKey;
+    };
+    const Case cases[] = {
+        {"Préférences, Déplacer", [] () -> fw::Window& { return pref(); }, "&Move", true, "Return"},
+        {"IA, Déplacer", [] () -> fw::Window& { return ia(); }, "&Move", true, "Escape"},
+        {"IA, Taille", [] () -> fw::Window& { return ia(); }, "&Size", false, "Return"},
+    };
+    struct Press {
+        const char* key;
+        QPoint by;
+    };
+    const Press presses[] = {{"Right", {1, 0}}, {"Right", {1, 0}}, {"Down", {0, 1}}, {"Left", {-1, 0}}, {"Up", {0, -1}}, {"Down", {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window& w = c.open();
+        w.Show();
+        QMdiSubWindow& s = subOf(w);
+        ASSERT_NO_FATAL_FAILURE(shown(s));
+        // « IA » opens small: room for its steps.
+        if (w.minimumSize() != w.maximumSize()) s.resize(s.size().expandedTo(QSize(400, 300)));
+        s.move((view().width() - s.width()) / 2, (view().height() - s.height()) / 2);
+        const QSize content = w.size();
+        ASSERT_NO_FATAL_FAILURE(chooseInTitleBarMenu(s, titleBarText(c.entry)));
+        const int step = s.keyboardSingleStep();
+        QRect expected = s.geometry();
+        for (const Press& p : presses) {
+            SCOPED_TRACE(p.key);
+            const QPoint by = p.by * step;
+            if (c.moves) {
+                expected.translate(by);
+            } else {
+                expected.setSize(expected.size() + QSize(by.x(), by.y()));
+            }
+            ASSERT_NO_FATAL_FAILURE(typeKey(QString::fromLatin1(p.key)));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s.geometry() == expected; }, kWait))
+                << "at " << s.x() << "," << s.y() << " " << s.width() << "x" << s.height() << ", expected " << expected.x() << ","
+                << expected.y() << " " << expected.width() << "x" << expected.height();
+            if (c.moves) {
+                EXPECT_EQ(w.size(), content);
+            }
+            expected = s.geometry();
+        }
+        ASSERT_NO_FATAL_FAILURE(typeKey(QString::fromLatin1(c.endKey)));
+        ASSERT_NO_FATAL_FAILURE(typeKey(QStringLiteral("Right")));
+        EXPECT_EQ(s.geometry(), expected) << "the keys still move it after " << c.endKey;
+        EXPECT_TRUE(w.Visible()) << c.endKey << " went on to the window";
+        w.SetVisible(false);
+    }
+}
+
+// A press on a frame's rounded corner, where the frame draws nothing and the window beneath shows
+// through, is the frame's: it neither resizes nor raises the window beneath, and the corner of a
+// frame the user may resize resizes it.
+TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
+    fw::Window& g = game();
+    g.Show();
+    QMdiSubWindow& gs = subOf(g);
+    ASSERT_NO_FATAL_FAILURE(shown(gs));
+    struct Case {
+        const char* name;
+        std::function<fw::Window&()> top;
+        std::function<fw::Window&()> beneath;
+        // Where the top frame goes, from the frame beneath's geometry and the top one's size.
+        std::function<QPoint(QRect, QSize)> place;
+        std::function<QPoint(QSize)> corner;
+        QPoint by;
+        QSize growth;  // of the top frame, when it may be resized
+    };
+    const auto topLeft = [](QSize) { return QPoint(0, 0); };
+    const auto topRight = [](QSize s) { return QPoint(s.width() - 1, 0); };
+    const Case cases[] = {
+        // Its rounded corner right over the right edge of « IA ».
+        {"Préférences over the edge of IA", [] () -> fw::Window& { return pref(); }, [] () -> fw::Window& { return ia(); },
+         [](QRect b, QSize s) { return QPoint(b.right() - s.width() + 1, b.top() + 50); }, topRight, {40, -30}, {0, 0}},
+        {"the top ten over the game", [] () -> fw::Window& { return scores(); }, [&g] () -> fw::Window& { return g; },
+         [](QRect b, QSize) { return b.topLeft() + QPoint(60, 60); }, topLeft, {-30, -20}, {0, 0}},
+        {"IA over the game", [] () -> fw::Window& { return ia(); }, [&g] () -> fw::Window& { return g; },
+         [](QRect b, QSize) { return b.topLeft() + QPoint(60, 60); }, topLeft, {-30, -20}, {30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window& beneath = c.beneath();
+        fw::Window& top = c.top();
+        QMdiSubWindow& b = subOf(beneath);
+        QMdiSubWindow& t = subOf(top);
+        beneath.Show();
+        if (&beneath == &ia()) b.setGeometry(40, 40, 530, 400);
+        top.Show();
+        ASSERT_NO_FATAL_FAILURE(shown(b));
+        ASSERT_NO_FATAL_FAILURE(shown(t));
+        t.move(c.place(b.geometry(), t.size()));
+        const QPoint corner = c.corner(t.size());
+        // The frame beneath is what shows at that very pixel.
+        ASSERT_TRUE(b.geometry().contains(t.geometry().topLeft() + corner));
+        ASSERT_FALSE(t.mask().contains(corner));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area().activeSubWindow() == &t; }, kWait)) << qPrintable(activeTitle());
+        const QRect beneathBefore = b.geometry(), topBefore = t.geometry();
+
+        ASSERT_NO_FATAL_FAILURE(drag(t.mapToGlobal(corner), t.mapToGlobal(corner + c.by), 8));
+        EXPECT_EQ(b.geometry(), beneathBefore) << "the window beneath changed";
+        EXPECT_EQ(area().activeSubWindow(), &t) << "active: " << qPrintable(activeTitle());
+        const QList<QMdiSubWindow*> order = area().subWindowList(QMdiArea::StackingOrder);
+        EXPECT_GT(order.indexOf(&t), order.indexOf(&b)) << "the window beneath came to the front";
+        if (c.growth.isEmpty()) {
+            EXPECT_EQ(t.geometry(), topBefore);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return t.size() == topBefore.size() + c.growth; }, kWait))
+                << t.width() << "x" << t.height();
+        }
+        top.SetVisible(false);
+        if (&beneath != &g) beneath.SetVisible(false);
+    }
+}
+
+}  // namespace
