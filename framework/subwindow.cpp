@@ -79,11 +79,6 @@ SubWindow::SubWindow(bool panel)
     : QMdiSubWindow(nullptr, panel ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow), panel_(panel) {
     if (panel_) return;
     takeKeyboardOperations();
-    // The style rounds the title bar's corners by leaving a few pixels out of the frame's shape,
-    // and a press there would go to the window beneath: one the user sees only as those pixels,
-    // under the frame they reached for, and which came to the front or changed size under their
-    // hand. As on a desktop, the frame's corner is the frame's.
-    setAttribute(Qt::WA_MouseNoMask);
 }
 
 SubWindow::~SubWindow() { endKeyboardOperation(); }
@@ -216,12 +211,19 @@ namespace {
 // Sub-window borders one pixel thinner than the style's: a window whose content stands at
 // left 3 (the game window) keeps its whole frame inside the area, so the area has nothing to
 // scroll to at its edge.
+// And no shape cut out of a frame: the style rounds the title bar by leaving a few corner pixels
+// out of it, where the window beneath showed through and took the press, so that a drag the user
+// began on the frame they saw resized or raised one they saw only as those pixels. The frame
+// draws its whole rectangle and takes every press in it, as a desktop's windows do.
 class FrameStyle : public QProxyStyle {
 public:
     FrameStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
     int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
         const int v = QProxyStyle::pixelMetric(m, o, w);
         return m == PM_MdiSubWindowFrameWidth ? std::min(v, 3) : v;
+    }
+    int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
+        return h == SH_WindowFrame_Mask ? 0 : QProxyStyle::styleHint(h, o, w, r);
     }
 };
 

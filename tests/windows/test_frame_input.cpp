@@ -212,9 +212,9 @@ TEST_F(FrameInputTest, TheArrowKeysStepAFrameInTheDirectionPressed) {
     }
 }
 
-// A press on a frame's rounded corner, where the frame draws nothing and the window beneath shows
-// through, is the frame's: it neither resizes nor raises the window beneath, and the corner of a
-// frame the user may resize resizes it.
+// A frame's corner, which the style would round off and leave to the window beneath, is drawn by
+// the frame and takes its presses: a press there neither resizes nor raises the window beneath,
+// and the corner of a frame the user may resize resizes it.
 TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
     fw::Window& g = game();
     g.Show();
@@ -254,11 +254,16 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
         ASSERT_NO_FATAL_FAILURE(shown(t));
         t.move(c.place(b.geometry(), t.size()));
         const QPoint corner = c.corner(t.size());
-        // The frame beneath is what shows at that very pixel.
         ASSERT_TRUE(b.geometry().contains(t.geometry().topLeft() + corner));
-        ASSERT_FALSE(t.mask().contains(corner));
         ASSERT_TRUE(QTest::qWaitFor([&] { return area().activeSubWindow() == &t; }, kWait)) << qPrintable(activeTitle());
         const QRect beneathBefore = b.geometry(), topBefore = t.geometry();
+        // What shows at that very pixel is the top frame's own drawing, not the window beneath.
+        const QPoint inArea = t.geometry().topLeft() + corner;
+        const QRgb seen = area().viewport()->grab(QRect(inArea, QSize(1, 1))).toImage().pixel(0, 0);
+        const QRgb own = t.grab(QRect(corner, QSize(1, 1))).toImage().pixel(0, 0);
+        const QRgb under = b.grab(QRect(inArea - b.geometry().topLeft(), QSize(1, 1))).toImage().pixel(0, 0);
+        ASSERT_NE(own, under) << "the two frames draw that pixel alike: the case shows nothing";
+        EXPECT_EQ(seen, own) << "the corner shows " << std::hex << seen << ", the window beneath's " << under;
 
         ASSERT_NO_FATAL_FAILURE(drag(t.mapToGlobal(corner), t.mapToGlobal(corner + c.by), 8));
         EXPECT_EQ(b.geometry(), beneathBefore) << "the window beneath changed";
