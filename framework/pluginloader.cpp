@@ -6,11 +6,14 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -72,45 +75,130 @@ bool wholeLibraryOfThisBuild(int fd, std::uint64_t fileSize) {
 
 // A descriptor of the library file at path, or -1 when there is none to load: nothing there, not
 // a regular file (a FIFO, a device, a folder), closed to us, or not a whole library of this build.
-// A link is followed: a library installed as a link to its versioned file is as good as any, and
-// what gets checked and loaded is the file the link leads to, through this one descriptor.
-int openLibrary(const char* path) {
+// What was checked is described in checked.
+int openLibrary(const char* path, struct stat& checked) {
     // Without O_NONBLOCK, opening a FIFO nobody writes to would wait for ever.
     int fd;
     do fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        !wholeLibraryOfThisBuild(fd, std::uint64_t(st.st_size))) {
+    if (::fstat(fd, &checked) != 0 || !S_ISREG(checked.st_mode) || checked.st_size <= 0 ||
+        !wholeLibraryOfThisBuild(fd, std::uint64_t(checked.st_size))) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// Whether the loader holds the library under that name, i.e. this call loaded it.
-bool loadedUnder(void* library, const std::string& name) {
+// The file behind a mapping, as the kernel names it in /proc/self/maps.
+struct MappedFile {
+    std::uintptr_t start = 0, end = 0;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    bool operator==(const MappedFile& o) const { return major == o.major && minor == o.minor && inode == o.inode; }
+};
+
+// The process's mappings; false when /proc is not there to tell them.
+bool readMappings(std::vector<MappedFile>& out) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return false;
+    char line[4096 + 256];
+    while (std::fgets(line, sizeof line, maps)) {
+        MappedFile m;
+        unsigned long start = 0, end = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*x %x:%x %llu", &start, &end, &m.major, &m.minor, &m.inode) == 5) {
+            m.start = start;
+            m.end = end;
+            out.push_back(m);
+        }
+        // The rest of a line longer than the buffer (a long file name) is no mapping of its own.
+        while (!std::strchr(line, '\n') && std::fgets(line, sizeof line, maps)) {
+        }
+    }
+    std::fclose(maps);
+    return true;
+}
+
+const MappedFile* mappingAt(const std::vector<MappedFile>& maps, std::uintptr_t address) {
+    for (const MappedFile& m : maps)
+        if (address >= m.start && address < m.end) return &m;
+    return nullptr;
+}
+
+struct Segments {
+    const link_map* map = nullptr;
+    std::vector<std::uintptr_t> fromFile;  // an address in each segment mapped from the file
+};
+
+int collectSegments(dl_phdr_info* info, std::size_t, void* data) {
+    auto* s = static_cast<Segments*>(data);
+    if (info->dlpi_addr != s->map->l_addr || !info->dlpi_name || std::strcmp(info->dlpi_name, s->map->l_name) != 0) return 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& p = info->dlpi_phdr[i];
+        if (p.p_type == PT_LOAD && p.p_filesz > 0) s->fromFile.push_back(info->dlpi_addr + p.p_vaddr);
+    }
+    return 1;
+}
+
+// Whether the loaded library is the file checked through fd. Every segment the loader mapped from
+// a file is asked to come from that very file: the device and inode /proc/self/maps gives for the
+// mapping are those of what was mapped, whatever the name means by now. The checked file is named
+// the same way, through a page of it mapped here: a file system that gives a file one device
+// number to stat and another to its mappings (an overlay, as in a container) then still compares
+// like with like. Without /proc, the file the library's name means now is all there is to go by.
+bool isCheckedFile(void* library, int fd, const struct stat& checked) {
     link_map* map = nullptr;
-    return ::dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && name == map->l_name;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return false;
+    Segments segments;
+    segments.map = map;
+    if (::dl_iterate_phdr(collectSegments, &segments) == 0 || segments.fromFile.empty()) return false;
+
+    void* page = ::mmap(nullptr, 1, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (page == MAP_FAILED) return false;
+    std::vector<MappedFile> maps;
+    const bool proc = readMappings(maps);
+    const MappedFile* ours = proc ? mappingAt(maps, reinterpret_cast<std::uintptr_t>(page)) : nullptr;
+    const MappedFile own = ours ? *ours : MappedFile{};
+    ::munmap(page, 1);
+    if (!proc) {
+        struct stat named {};
+        return ::stat(map->l_name, &named) == 0 && named.st_dev == checked.st_dev && named.st_ino == checked.st_ino;
+    }
+    if (!ours) return false;
+    for (const std::uintptr_t address : segments.fromFile) {
+        const MappedFile* m = mappingAt(maps, address);
+        if (!m || !(*m == own)) return false;
+    }
+    return true;
 }
 }  // namespace
 
 PluginMainFn LoadPluginLibrary(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    const int fd = openLibrary(file.constData());
+    // The library is loaded under its file's own absolute name, links resolved: the loader's list
+    // of libraries is read from outside the process too (a debugger, a crash reporter, dladdr's
+    // callers), and a name that means this file only from inside it (/proc/self/fd/N) leads those
+    // to another file, or to a pipe that never answers.
+    const QByteArray given = QFile::encodeName(path);
+    char* resolved = ::realpath(given.constData(), nullptr);
+    if (!resolved) return nullptr;
+    const std::string file = resolved;
+    std::free(resolved);
+    struct stat checked {};
+    const int fd = openLibrary(file.c_str(), checked);
     if (fd < 0) return nullptr;
-    // The loader reads the very file that was checked, through its descriptor, so nothing put at
-    // the path meanwhile is loaded instead. Without /proc there is no such name: the path it is.
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-    struct stat st {};
-    const bool viaDescriptor = ::stat(byDescriptor.c_str(), &st) == 0;
-    void* library = ::dlopen(viaDescriptor ? byDescriptor.c_str() : file.constData(), RTLD_NOW | RTLD_LOCAL);
-    // The loader knows a library by the name it was loaded under: while the library is loaded,
-    // its descriptor stays open, so that name never comes to mean another file. A library that
-    // was loaded already (under another name) needs no descriptor of this call.
-    if (!library || !viaDescriptor || !loadedUnder(library, byDescriptor)) ::close(fd);
+    if (quorrilPluginBeforeLoad) quorrilPluginBeforeLoad(file.c_str());
+    // By name, the loader opens the file anew, or answers a library it holds under that name
+    // already; either way, what it answers must be the file that was checked. Anything else (the
+    // file replaced in between, or a library of that name loaded from an older file) is let go, as
+    // a file that fails the check is.
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const bool same = library && isCheckedFile(library, fd, checked);
+    ::close(fd);
     if (!library) return nullptr;
+    if (!same) {
+        ::dlclose(library);
+        return nullptr;
+    }
     // The library stays loaded for the rest of the run: its records and routines are in use.
     return reinterpret_cast<PluginMainFn>(::dlsym(library, QUORRIL_PLUGIN_ENTRY));
 }

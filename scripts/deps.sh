@@ -18,6 +18,7 @@ test=(
   nftables
   xvfb xauth x11-utils openbox xdotool imagemagick
   desktop-file-utils
+  gdb
 )
 
 case "${1:-test}" in
