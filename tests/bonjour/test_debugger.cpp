@@ -115,10 +115,11 @@ TEST(Debugger, RunsTheProgramWithItsPluginToItsEventLoopAndANormalExit) {
     pid_t inferior = 0;
     const bool ready = QTest::qWaitFor(
         [&] {
+            if (debugger.state() != QProcess::Running) return true;
             if (!inferior) inferior = inferiorOf(debugger.processId(), program);
             return inferior && catches(inferior, SIGTERM);
         },
-        kEventuallyMs);
+        kEventuallyMs) && debugger.state() == QProcess::Running;
     if (!ready) FAIL() << failWith("the program never got to its event loop under gdb");
     EXPECT_TRUE(maps(inferior, plugin)) << plugin.toStdString();
     // Still gdb's child: its id is its own.
