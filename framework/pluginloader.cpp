@@ -143,9 +143,9 @@ int collectSegments(dl_phdr_info* info, std::size_t, void* data) {
 // Whether the loaded library is the file checked through fd. Every segment the loader mapped from
 // a file is asked to come from that very file: the device and inode /proc/self/maps gives for the
 // mapping are those of what was mapped, whatever the name means by now. The checked file is named
-// the same way, through a page of it mapped here: a file system that gives a file one device
-// number to stat and another to its mappings (an overlay, as in a container) then still compares
-// like with like. Without /proc, the file the library's name means now is all there is to go by.
+// the same way, through a page of it mapped here: where a file system shows a mapping under
+// another device and inode than stat gives (an overlay's lower file, on some kernels), like is
+// still compared with like. Without /proc, the file the library's name means now is all there is to go by.
 bool isCheckedFile(void* library, int fd, const struct stat& checked) {
     link_map* map = nullptr;
     if (::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return false;
