@@ -2,6 +2,7 @@
 
 #include "framework/guard.h"
 #include "framework/sound.h"
+#include "framework/timer.h"
 #include "game/ia.h"
 #include "info/about.h"
 #include "info/help.h"
@@ -16,8 +17,23 @@
 
 namespace shell {
 
-App::App() = default;
-App::~App() = default;
+App::App() : saveTimer_(new fw::Timer(this)) {
+    saveTimer_->setObjectName(QStringLiteral("PrefsSave"));
+    saveTimer_->SetPeriod(kSaveDelayMs);
+    // A run that ends without its quit (the display or the compositor gone, a kill, a power cut)
+    // then loses at most the last moment's changes.
+    saveTimer_->onAction = [this] {
+        if (prefs && !IsTerminating) prefs->SaveIfChanged();
+    };
+}
+
+App::~App() {
+    if (prefs) prefs->SetChangeHandler(nullptr);
+}
+
+void App::storeChanged() {
+    if (!IsTerminating && saveTimer_->Mode() == fw::Timer::ModeOff) saveTimer_->SetMode(fw::Timer::ModeSingle);
+}
 
 Preferences& App::Prefs() const { return fw::Deref(prefs.get(), "App.prefs"); }
 
@@ -35,6 +51,8 @@ void App::Event_Open() {
     prefs->FixItem(prefkey::kNewGameStartupColor, fw::Variant(std::int32_t(-1)));
     prefs->FixItem(prefkey::kClickForJeton, fw::Variant(false));
     prefs->FixItem(prefkey::kDifficulty, fw::Variant(std::int32_t(3)));
+    // The defaults are no change of the user's: they reach the file with the first one, or at quit.
+    prefs->SetChangeHandler([this] { storeChanged(); });
     AudioBruitage().SetChecked(prefs->GetBooleanItem(prefkey::kSndBruitage));
     AudioMusiqueambiante().SetChecked(prefs->GetBooleanItem(prefkey::kSndAmbiance));
     AudioSonfindepartie().SetChecked(prefs->GetBooleanItem(prefkey::kSndEndgame));
@@ -63,14 +81,16 @@ bool App::Event_CancelClose() {
 
 void App::Event_Close() {
     IsTerminating = true;
+    saveTimer_->SetMode(fw::Timer::ModeOff);
     if (prefs) prefs->SavePrefs();
 }
 
 // The part of the quit that needs no display: the top ten into the store, as the high-score
-// window's close request puts it, then the one write of the file. (A window that was never made
+// window's close request puts it, then the last write of the file. (A window that was never made
 // holds nothing the store lacks.)
 void App::Event_DisplayLost() {
     IsTerminating = true;
+    saveTimer_->SetMode(fw::Timer::ModeOff);
     if (fw::Exists<wnd::scores>()) ::scores().StoreTable();
     if (prefs) prefs->SavePrefs();
 }

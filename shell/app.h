@@ -8,6 +8,10 @@
 
 class Preferences;
 
+namespace fw {
+class Timer;
+}
+
 namespace shell {
 
 class App : public fw::Application {
@@ -36,6 +40,16 @@ public:
 
     // 0: the local player won, 1: the opponent won; anything else does nothing.
     void PlayEndOfGame(std::int32_t result);
+
+    // How long after a change of the store its file is written: changes that come closer together
+    // than this make one write.
+    static constexpr int kSaveDelayMs = 500;
+
+private:
+    void storeChanged();
+
+    // Runs once per burst of changes, only after one: an idle program never wakes for it.
+    fw::Timer* saveTimer_ = nullptr;
 };
 
 // Binds the application object's six menu commands by item name.

@@ -139,7 +139,14 @@ const fw::Variant* Preferences::find(const QByteArray& key) const {
     return it == index_.constEnd() ? nullptr : &items_[*it].second;
 }
 
-void Preferences::SetItem(const QString& key, const fw::Variant& value) { set(keyBytes(key), value); }
+void Preferences::SetItem(const QString& key, const fw::Variant& value) {
+    const QByteArray k = keyBytes(key);
+    const fw::Variant* old = find(k);
+    if (old && *old == value) return;
+    set(k, value);
+    changed_ = true;
+    if (onChange_) onChange_();
+}
 
 fw::Variant Preferences::GetItem(const QString& key, const fw::Variant& defaultValue) const {
     const fw::Variant* v = find(keyBytes(key));
@@ -212,6 +219,7 @@ bool Preferences::LoadPrefs() {
     keepFile_ = keepFile_ || unreadable;
     if (!bytes) return false;
     Deserialise(*bytes);
+    inFile_ = *bytes;
     return true;
 }
 
@@ -223,6 +231,23 @@ bool Preferences::SavePrefs() {
         lastSaveOk_ = false;
         return false;
     }
-    lastSaveOk_ = fw::MakeFolder(fw::PreferencesFolder()) && fw::WriteFileAtomically(FilePath(), Serialise());
+    const QByteArray bytes = Serialise();
+    lastSaveOk_ = fw::MakeFolder(fw::PreferencesFolder()) && fw::WriteFileAtomically(FilePath(), bytes);
+    if (lastSaveOk_) {
+        inFile_ = bytes;
+        changed_ = false;
+    }
     return lastSaveOk_;
+}
+
+bool Preferences::SaveIfChanged() {
+    // A kept file is said so once, at quit, not at every change.
+    if (keepFile_) return false;
+    if (!changed_) return true;
+    // Changes that came back to what the file holds need no write.
+    if (Serialise() == inFile_ && QFile::exists(FilePath())) {
+        changed_ = false;
+        return true;
+    }
+    return SavePrefs();
 }

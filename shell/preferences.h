@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     // says so).
     bool SavePrefs();
     bool LastSaveSucceeded() const { return lastSaveOk_; }
+    // SavePrefs when the store holds something the file lacks since it was last read or written,
+    // and nothing at all otherwise (nor for a file that is kept as it is). Answers whether the file
+    // holds the store.
+    bool SaveIfChanged();
+    // Called after each SetItem that changes the store (a value set again as it was is no change).
+    void SetChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
 
     // Replaces any earlier value; a nil value leaves the key present with no value.
     void SetItem(const QString& key, const fw::Variant& value);
@@ -79,4 +86,8 @@ private:
     QHash<QByteArray, std::size_t> index_;
     bool lastSaveOk_ = false;
     bool keepFile_ = false;
+    // The bytes the file was last read or written with, and whether the store changed since.
+    QByteArray inFile_;
+    bool changed_ = false;
+    std::function<void()> onChange_;
 };

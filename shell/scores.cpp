@@ -231,6 +231,8 @@ void scores::AddScore(const QString& name, std::int32_t score) {
     std::copy_backward(scoresArray.begin() + p, scoresArray.end() - 1, scoresArray.end());
     namesArray[p] = name;
     scoresArray[p] = score;
+    // A name just entered reaches the store, and with it the file, while the window stays open.
+    StoreTable();
     ReloadScore();
 }
 

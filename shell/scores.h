@@ -1,6 +1,7 @@
 #pragma once
 // The top-ten table and its window. The window is created hidden, loads the table from the store,
-// and puts it back into the store at every close request; it only hides unless the program quits.
+// and puts it back into the store when a score enters and at every close request; it only hides
+// unless the program quits.
 #include "framework/window.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ public:
     void StoreTable();
     // Whether the score would enter the list: some entry is strictly lower.
     bool isInTopTen(std::int32_t score) const;
-    // Enters the pair above every equal score when it belongs in the list, and redraws.
+    // Enters the pair above every equal score when it belongs in the list, stores the table, and
+    // redraws.
     void AddScore(const QString& name, std::int32_t score);
     // Descending exchange sort; equal scores are never exchanged with each other.
     void SortScores();

@@ -1,7 +1,7 @@
 // The run ends without « Quitter »: the display goes away under the program (the X server dies, as
-// at the end of a desktop session), or the session manager asks Qt's application to quit. Either
-// way what the run changed reaches the preferences file, and the program ends by itself, without
-// a hang or a crash.
+// at the end of a desktop session), the session manager asks Qt's application to quit, or the
+// program is killed. Whichever way, what the run changed reaches the preferences file, and the
+// program ends by itself, without a hang or a crash, when it still can.
 #include "framework/application.h"
 #include "framework/menu.h"
 #include "shell/app.h"
@@ -10,6 +10,7 @@
 #include "shell/scores.h"
 #include "sprites/resources.h"
 
+#include "child.h"
 #include "eventually.h"
 #include "prefs_file.h"
 
@@ -117,63 +118,83 @@ int changed(const QImage& a, const QImage& b, const QRect& r) {
     return n;
 }
 
-TEST(DisplayLost, TheRunsChangesReachTheFileAndTheProgramEndsByItself) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString config = home.filePath(QStringLiteral("config"));
-    ASSERT_TRUE(QDir().mkdir(config));
-    const QString file = QDir(config).filePath(QStringLiteral("Quorril prefs."));
-    // The start-up game against the computer, without its music.
-    ASSERT_TRUE(WritePrefsFile(file, {{QStringLiteral("sndAmbiance"), fw::Variant(false)}}));
-    Desktop desk;
-    ASSERT_TRUE(desk.start(home.path()));
+// The run ends under the program, after the user turned Audio > « Bruitage » off from the
+// keyboard: its X server dies without a word (the program's own end writes the file), or the
+// program is killed (SIGKILL, as the OOM killer does: the file was written within a moment of the
+// change, while the program ran).
+TEST(DisplayLost, TheRunsChangesReachTheFileHoweverTheProgramEnds) {
+    enum class End { DisplayGoes, Killed };
+    for (const End end : {End::DisplayGoes, End::Killed}) {
+        SCOPED_TRACE(end == End::DisplayGoes ? "the X server dies" : "SIGKILL");
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString config = home.filePath(QStringLiteral("config"));
+        ASSERT_TRUE(QDir().mkdir(config));
+        const QString file = QDir(config).filePath(QStringLiteral("Quorril prefs."));
+        // The start-up game against the computer, without its music.
+        ASSERT_TRUE(WritePrefsFile(file, {{QStringLiteral("sndAmbiance"), fw::Variant(false)}}));
+        Desktop desk;
+        ASSERT_TRUE(desk.start(home.path()));
 
-    QProcess program;
-    QProcessEnvironment env = desk.environment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(QUORRIL_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(kEventuallyMs));
+        QProcess program;
+        QProcessEnvironment env = desk.environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(QUORRIL_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted(kEventuallyMs));
 
-    // The game window is up once its empty board is on screen, where the board origin says.
-    const QStringList origin = QString::fromLatin1(desk.run(QStringLiteral(QUORRIL_SOURCE_DIR "/tests/support/board-origin.sh"), {})).split(QLatin1Char(' '));
-    ASSERT_EQ(origin.size(), 2);
-    const QPoint board(origin[0].toInt(), origin[1].toInt());
-    const QImage plateau = ::plateau()->Image().convertToFormat(QImage::Format_RGB32);
-    QImage before;
-    ASSERT_EVENTUALLY([&] {
-        before = desk.grab().convertToFormat(QImage::Format_RGB32);
-        if (before.isNull()) return false;
-        for (const QPoint p : {QPoint(110, 110), QPoint(320, 210), QPoint(530, 400), QPoint(150, 380)})
-            if (before.pixel(board + p) != plateau.pixel(p)) return false;
-        return true;
-    }());
+        // The game window is up once its empty board is on screen, where the board origin says.
+        const QStringList origin = QString::fromLatin1(desk.run(QStringLiteral(QUORRIL_SOURCE_DIR "/tests/support/board-origin.sh"), {})).split(QLatin1Char(' '));
+        ASSERT_EQ(origin.size(), 2);
+        const QPoint board(origin[0].toInt(), origin[1].toInt());
+        const QImage plateau = ::plateau()->Image().convertToFormat(QImage::Format_RGB32);
+        QImage before;
+        ASSERT_EVENTUALLY([&] {
+            before = desk.grab().convertToFormat(QImage::Format_RGB32);
+            if (before.isNull()) return false;
+            for (const QPoint p : {QPoint(110, 110), QPoint(320, 210), QPoint(530, 400), QPoint(150, 380)})
+                if (before.pixel(board + p) != plateau.pixel(p)) return false;
+            return true;
+        }());
 
-    // Audio > Bruitage from the keyboard: its check mark goes, and the preference with it. The
-    // menu opens under the menu bar, over the game window's title bar.
-    const QRect menu(board.x() - 3, board.y() - 45, 320, 110);
-    desk.key(QStringLiteral("alt"));
-    desk.key(QStringLiteral("Right"));
-    desk.key(QStringLiteral("Right"));
-    desk.key(QStringLiteral("Down"));
-    ASSERT_EVENTUALLY(changed(before, desk.grab().convertToFormat(QImage::Format_RGB32), menu) > 2000);
-    desk.key(QStringLiteral("Return"));
-    // The item acts before its menu goes from the screen.
-    ASSERT_EVENTUALLY(changed(before, desk.grab().convertToFormat(QImage::Format_RGB32), menu) < 100);
+        // Audio > Bruitage from the keyboard: its check mark goes, and the preference with it. The
+        // menu opens under the menu bar, over the game window's title bar.
+        const QRect menu(board.x() - 3, board.y() - 45, 320, 110);
+        desk.key(QStringLiteral("alt"));
+        desk.key(QStringLiteral("Right"));
+        desk.key(QStringLiteral("Right"));
+        desk.key(QStringLiteral("Down"));
+        ASSERT_EVENTUALLY(changed(before, desk.grab().convertToFormat(QImage::Format_RGB32), menu) > 2000);
+        desk.key(QStringLiteral("Return"));
+        // The item acts before its menu goes from the screen.
+        ASSERT_EVENTUALLY(changed(before, desk.grab().convertToFormat(QImage::Format_RGB32), menu) < 100);
 
-    QElapsedTimer gone;
-    gone.start();
-    desk.kill();
-    ASSERT_TRUE(program.waitForFinished(kEventuallyMs)) << "still running " << gone.elapsed() << " ms after its display went";
-    std::printf("[ measure  ] the program ended %lld ms after its display went\n", gone.elapsed());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        const auto bruitageOff = [&] {
+            const Preferences p = readFile(file);
+            return p.HasKey(QStringLiteral("sndBruitage")) && !p.GetBooleanItem(QStringLiteral("sndBruitage"));
+        };
+        QElapsedTimer gone;
+        if (end == End::DisplayGoes) {
+            gone.start();
+            desk.kill();
+            ASSERT_TRUE(program.waitForFinished(kEventuallyMs)) << "still running " << gone.elapsed() << " ms after its display went";
+            std::printf("[ measure  ] the program ended %lld ms after its display went\n", gone.elapsed());
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        } else {
+            ASSERT_EVENTUALLY(bruitageOff());
+            ASSERT_TRUE(signalChild(program, SIGKILL));
+            ASSERT_TRUE(program.waitForFinished(kEventuallyMs));
+        }
 
-    const Preferences written = readFile(file);
-    EXPECT_TRUE(written.HasKey(QStringLiteral("sndBruitage")) && !written.GetBooleanItem(QStringLiteral("sndBruitage")));
-    EXPECT_TRUE(written.GetBooleanItem(QStringLiteral("sndEndgame")));
-    EXPECT_EQ(written.GetIntegerItem(QStringLiteral("difficulty")), 3);
+        const Preferences written = readFile(file);
+        EXPECT_TRUE(bruitageOff());
+        EXPECT_FALSE(written.GetBooleanItem(QStringLiteral("sndAmbiance")));
+        EXPECT_TRUE(written.GetBooleanItem(QStringLiteral("sndEndgame")));
+        EXPECT_EQ(written.GetIntegerItem(QStringLiteral("difficulty")), 3);
+        EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Quorril prefs.")});
+    }
 }
 
 // Runs the program's event loop with its preferences in the test's folder, runs step once it
