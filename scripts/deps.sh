@@ -17,8 +17,8 @@ test=(
   clang libclang-rt-dev
   nftables
   xvfb xauth x11-utils openbox xdotool imagemagick
-  desktop-file-utils
-  gdb
+  weston qt6-wayland
+  desktop-file-utils gdb
 )
 
 case "${1:-test}" in

@@ -1,27 +1,42 @@
-// The application object: start-up defaults, the end-of-game signal, and the quit sequence that
-// writes the preferences file once, after every window's close request.
+// The application object: start-up defaults, the end-of-game signal, the preferences file
+// written a moment after each burst of changes, and the quit sequence that writes it again after
+// every window's close request.
 #include "framework/sound.h"
 #include "framework/socket.h"
+#include "framework/timer.h"
 #include "framework/window.h"
 #include "shell/app.h"
 #include "shell/menu.h"
 #include "game/ia.h"
 #include "net/serveur.h"
 #include "net/twin.h"
+#include "shell/pref.h"
 #include "shell/preferences.h"
+#include "shell/scores.h"
 #include "sprites/kxmap.h"
 #include "sprites/resources.h"
 #include "windows/game.h"
 
 #include "app_fixture.h"
+#include "eventually.h"
+#include "prefs_file.h"
+#include "qstring_print.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +92,154 @@ TEST_F(AppTest, StoredValuesWinOverTheDefaults) {
     EXPECT_FALSE(AudioBruitage().Checked());
     EXPECT_EQ(app->prefs->GetIntegerItem(QStringLiteral("difficulty")), 1);
     EXPECT_EQ(app->prefs->GetItem(QStringLiteral("sndAmbiance")).ToString(), QStringLiteral("oui"));
+}
+
+// The files put in place in a folder under one name, as a write through a temporary file and a
+// rename does, counted as the kernel sees them.
+class Writes {
+public:
+    Writes(const QString& folder, const QString& name) : name_(QFile::encodeName(name)) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~Writes() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool valid() const { return fd_ >= 0; }
+    int count() {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && QByteArray(e->name) == name_) ++count_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return count_;
+    }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+class Writing : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // No start-up game: nothing here needs the port.
+        ASSERT_TRUE(WritePrefsFile(Preferences::FilePath(), {{QStringLiteral("newGameAtStartup"), fw::Variant(false)},
+                                                             {QStringLiteral("sndAmbiance"), fw::Variant(false)}}));
+        app->Event_Open();
+        writes = std::make_unique<Writes>(QFileInfo(Preferences::FilePath()).absolutePath(), QFileInfo(Preferences::FilePath()).fileName());
+        ASSERT_TRUE(writes->valid());
+    }
+    // Whether the program has a write to come: a timer that runs wakes the program up.
+    bool writePending() const {
+        const auto* t = app->findChild<fw::Timer*>(QStringLiteral("PrefsSave"));
+        return t && t->Mode() != fw::Timer::ModeOff;
+    }
+    std::unique_ptr<Writes> writes;
+};
+
+TEST_F(Writing, EachBurstOfChangesReachesTheFileInOneWriteWhileTheProgramRuns) {
+    struct Case {
+        const char* what;
+        std::function<void(Preferences&)> change;
+        std::function<bool(const Preferences&)> inFile;
+    };
+    const Case cases[] = {
+        {"the sound switches, back and forth",
+         [](Preferences& p) {
+             for (bool on : {false, true, false}) p.SetItem(QStringLiteral("sndBruitage"), fw::Variant(on));
+             p.SetItem(QStringLiteral("sndEndgame"), fw::Variant(false));
+         },
+         [](const Preferences& f) { return !f.GetBooleanItem(QStringLiteral("sndBruitage")) && !f.GetBooleanItem(QStringLiteral("sndEndgame")); }},
+        {"the preferences window, closed",
+         [](Preferences&) {
+             wnd::pref& w = pref();
+             w.Control<QCheckBox>("CheckBox3")->click();
+             w.Control<QCheckBox>("CheckBox1")->click();
+             w.Close();
+         },
+         [](const Preferences& f) { return f.GetBooleanItem(QStringLiteral("clickForJeton")) && !f.GetBooleanItem(QStringLiteral("iaMessage")); }},
+        {"a name entered in the top ten, its window open",
+         [](Preferences&) {
+             scores().AddScore(QStringLiteral("Zoé"), 500);
+             scores().SetVisible(true);
+         },
+         [](const Preferences& f) {
+             return f.GetItem(QStringLiteral("name_0")).ToString() == QStringLiteral("Zoé") && f.GetIntegerItem(QStringLiteral("score_0")) == 500 &&
+                    f.GetItem(QStringLiteral("name_9")).ToString() == QStringLiteral("Nobody") && scores().isVisible();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = writes->count();
+        c.change(*app->prefs);
+        ASSERT_EVENTUALLY(c.inFile(reloaded()));
+        ASSERT_EVENTUALLY(!writePending());
+        EXPECT_EQ(writes->count(), before + 1);
+        // What the file had, and what start-up added, is in it too.
+        EXPECT_FALSE(reloaded().GetBooleanItem(QStringLiteral("newGameAtStartup")));
+        EXPECT_EQ(reloaded().GetIntegerItem(QStringLiteral("difficulty")), 3);
+    }
+}
+
+TEST_F(Writing, NothingChangedNothingWritten) {
+    Preferences& p = *app->prefs;
+    // Start-up's defaults alone make no write, nor does a value set again as it is.
+    EXPECT_FALSE(writePending());
+    p.SetItem(QStringLiteral("difficulty"), fw::Variant(std::int32_t(3)));
+    EXPECT_FALSE(writePending());
+    // The top ten's first store adds its keys: one write; each close request of its window
+    // stores it again as it is: none.
+    scores().Close();
+    ASSERT_EVENTUALLY(!writePending());
+    EXPECT_EQ(writes->count(), 1);
+    scores().Close();
+    EXPECT_FALSE(writePending());
+    // Changes undone before the write make none either.
+    p.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(true));
+    p.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(false));
+    ASSERT_EVENTUALLY(!writePending());
+    EXPECT_EQ(writes->count(), 1);
+}
+
+TEST_F(Writing, AWriteThatFailsKeepsTheOldFileAndTheNextChangeTriesAgain) {
+    const QByteArray old = [] {
+        QFile f(Preferences::FilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(old.isEmpty());
+    // A file-size limit stands in for a full disk: writes past it fail, also as root.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = old.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    app->prefs->SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
+    // The one attempt fails and is not repeated on its own: no timer keeps the program awake.
+    const bool settled = QTest::qWaitFor([&] { return !writePending(); }, kEventuallyMs);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(settled);
+    EXPECT_FALSE(app->prefs->LastSaveSucceeded());
+    QFile f(Preferences::FilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(Preferences::FilePath()).absolutePath()).entryList({QStringLiteral(".Quorril prefs.*")}, QDir::Files | QDir::Hidden),
+              QStringList{});
+
+    // With room again, the next change writes the earlier one with it.
+    app->prefs->SetItem(QStringLiteral("difficulty"), fw::Variant(std::int32_t(1)));
+    ASSERT_EVENTUALLY(reloaded().GetIntegerItem(QStringLiteral("difficulty")) == 1);
+    EXPECT_FALSE(reloaded().GetBooleanItem(QStringLiteral("sndBruitage")));
 }
 
 struct StartCase {
