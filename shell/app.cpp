@@ -85,13 +85,14 @@ void App::Event_Close() {
     if (prefs) prefs->SavePrefs();
 }
 
-// The part of the quit that needs no display: the top ten into the store, as the high-score
-// window's close request puts it, then the last write of the file. (A window that was never made
-// holds nothing the store lacks.)
+// The part of the quit that needs no display: the top ten and an open preferences window's
+// choices into the store, as their windows' close puts them, then the last write of the file. (A
+// window that was never made holds nothing the store lacks.)
 void App::Event_DisplayLost() {
     IsTerminating = true;
     saveTimer_->SetMode(fw::Timer::ModeOff);
     if (fw::Exists<wnd::scores>()) ::scores().StoreTable();
+    if (fw::Exists<wnd::pref>()) ::pref().StoreChoices();
     if (prefs) prefs->SavePrefs();
 }
 

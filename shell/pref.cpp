@@ -110,7 +110,9 @@ void pref::Event_Open() {
     PopupMenu2->setCurrentIndex(d >= 1 && d <= 3 ? d - 1 : 2);
 }
 
-void pref::Event_Close() {
+void pref::Event_Close() { StoreChoices(); }
+
+void pref::StoreChoices() {
     Preferences& p = store();
     p.SetItem(prefkey::kSndEndgameType, fw::Variant(std::int32_t(RadioButton1->isChecked() ? 0 : 1)));
     p.SetItem(prefkey::kIaMessage, fw::Variant(CheckBox1->isChecked()));

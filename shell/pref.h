@@ -1,6 +1,6 @@
 #pragma once
 // The preferences window: six settings read from the store when it opens and written back at
-// every close. It never writes the file.
+// every close (the store's change then writes the file).
 #include "shell/closablewin.h"
 
 class QCheckBox;
@@ -18,6 +18,8 @@ public:
     void AddMenuHandlers() override;
     void Event_Open() override;
     void Event_Close() override;
+    // Writes the six choices into the store, as the close does.
+    void StoreChoices();
 
     void CheckBox2_Open();
     void PopupMenu1_Open();

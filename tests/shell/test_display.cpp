@@ -6,6 +6,7 @@
 #include "framework/menu.h"
 #include "shell/app.h"
 #include "shell/menu.h"
+#include "shell/pref.h"
 #include "shell/preferences.h"
 #include "shell/scores.h"
 #include "sprites/resources.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -209,17 +211,20 @@ TEST(DisplayLost, TheRunsChangesReachTheFileHoweverTheProgramEnds) {
     std::_Exit(check(status) ? 0 : 1);
 }
 
-// What the run changed: a name in the top ten and a sound turned off.
+// What the run changed: a name in the top ten, a sound turned off, and a box ticked in the
+// preferences window, which is still open.
 void changeTheRun(shell::App& app) {
     scores().AddScore(QStringLiteral("Zoé"), 777);
     app.Prefs().SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
+    pref().Show();
+    pref().Control<QCheckBox>(QStringLiteral("CheckBox3"))->click();
 }
 
 bool fileHoldsTheRun() {
     const Preferences p = readFile(Preferences::FilePath());
     const bool ok = p.GetItem(QStringLiteral("name_0")).ToString() == QStringLiteral("Zoé") &&
                     p.GetIntegerItem(QStringLiteral("score_0")) == 777 && !p.GetBooleanItem(QStringLiteral("sndBruitage")) &&
-                    p.GetIntegerItem(QStringLiteral("difficulty")) == 3;
+                    p.GetIntegerItem(QStringLiteral("difficulty")) == 3 && p.GetBooleanItem(QStringLiteral("clickForJeton"));
     if (!ok) std::fprintf(stderr, "the file does not hold the run's changes\n");
     return ok;
 }
