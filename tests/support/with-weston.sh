@@ -19,8 +19,11 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/quorril-weston.XXXXXX")
 chmod 0700 "$dir"
 weston_pid=""
 cleanup() {
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-  wait 2>/dev/null
+  if [ -n "$weston_pid" ] && [ "$(cat "/proc/$weston_pid/comm" 2>/dev/null)" = weston ]; then
+    kill "$weston_pid" 2>/dev/null
+    # Its runtime folder goes only once it is gone.
+    for _ in $(seq 200); do [ -d "/proc/$weston_pid" ] || break; sleep 0.05; done
+  fi
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -41,6 +44,8 @@ socket=quorril-wayland-0
 XDG_CONFIG_HOME=$dir/config weston --backend="$backend" "$renderer" --no-config --idle-time=0 \
   --socket="$socket" --width="${screen%x*}" --height="${screen#*x}" >"$dir/weston.log" 2>&1 &
 weston_pid=$!
+# A compositor a test kills is no failure of this script's to report.
+disown "$weston_pid"
 
 # Ready once its socket listens: a client can connect from then on.
 deadline=$((SECONDS + 30))
