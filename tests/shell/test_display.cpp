@@ -248,7 +248,7 @@ TEST(SessionEnd, TheSessionManagersQuitIsTheProgramsOwnQuit) {
                 ::testing::ExitedWithCode(0), "");
 }
 
-TEST(DisplayLost, WhatTheQuitDoesWithoutADisplayStoresTheTopTenThenWritesTheFile) {
+TEST(DisplayLost, WhatTheQuitDoesWithoutADisplayStoresTheTopTenAndAnOpenPreferencesWindowThenWritesTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runWith(
                     [](shell::App& app) {
