@@ -1,5 +1,7 @@
 // Draws Quorril's pictures and synthesises its sounds into a folder, with the .qrc that
-// lists them by id. Runs at build time; everything comes out the same at every run.
+// lists them by id. Runs at build time; everything comes out the same at every run. Each picture
+// is drawn at every density the program meets on common screens (1x as "<id>.png", the others as
+// "<id>@<ratio>x.png"), from the same drawing in logical pixels.
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -36,10 +38,19 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                   int(a.blue() + (b.blue() - a.blue()) * t));
 }
 
-QImage NewImage(int w, int h, const QColor& fill) {
-    QImage img(w, h, QImage::Format_RGB32);
+// The device pixels of a logical length at a density, as the program sizes its pictures.
+int Device(int logical, double ratio) { return std::max(1, int(std::ceil(logical * ratio - 1e-6))); }
+
+// A picture of w x h logical pixels at a density, filled.
+QImage NewImage(int w, int h, double ratio, const QColor& fill) {
+    QImage img(Device(w, ratio), Device(h, ratio), QImage::Format_RGB32);
     img.fill(fill);
     return img;
+}
+
+// A painter that draws in logical pixels.
+void Logical(QPainter& p, double ratio) {
+    if (ratio != 1) p.scale(ratio, ratio);
 }
 
 // The colour a token is drawn in: its own, or greyed when dim.
@@ -78,9 +89,10 @@ void PaintToken(QPainter& p, const QColor& base, bool dim, bool selected) {
 }
 
 // The game's token on the background its mask cuts away.
-QImage Token(const QColor& base, bool dim, bool selected) {
-    QImage img = NewImage(70, 70, Scale(TokenColour(base, dim), 0.8));
+QImage Token(const QColor& base, bool dim, bool selected, double ratio) {
+    QImage img = NewImage(70, 70, ratio, Scale(TokenColour(base, dim), 0.8));
     QPainter p(&img);
+    Logical(p, ratio);
     PaintToken(p, base, dim, selected);
     p.end();
     return img;
@@ -98,9 +110,10 @@ QImage Icon(const QColor& yellow, int size) {
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage TokenMask() {
-    QImage img = NewImage(70, 70, Qt::white);
+QImage TokenMask(double ratio) {
+    QImage img = NewImage(70, 70, ratio, Qt::white);
     QPainter p(&img);
+    Logical(p, ratio);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
@@ -110,14 +123,15 @@ QImage TokenMask() {
 }
 
 // Holes sit where tokens land: column c at x = 75 + 70c, the n-th token at y = 350 - 70n.
-QImage Board() {
-    QImage img(640, 420, QImage::Format_RGB32);
+QImage Board(double ratio) {
+    QImage img(Device(640, ratio), Device(420, ratio), QImage::Format_RGB32);
     QPainter p(&img);
+    Logical(p, ratio);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bg(0, 0, 0, 420);
     bg.setColorAt(0, QColor(244, 240, 230));
     bg.setColorAt(1, QColor(226, 220, 206));
-    p.fillRect(img.rect(), bg);
+    p.fillRect(QRectF(0, 0, img.width() / ratio, img.height() / ratio), bg);
     // Rails of the racks on both sides.
     for (int x : {7, 563}) {
         p.setPen(Qt::NoPen);
@@ -148,13 +162,14 @@ QImage Board() {
     return img;
 }
 
-QImage CreditBack() {
-    QImage img(300, 100, QImage::Format_RGB32);
+QImage CreditBack(double ratio) {
+    QImage img(Device(300, ratio), Device(100, ratio), QImage::Format_RGB32);
     QPainter p(&img);
+    Logical(p, ratio);
     QLinearGradient g(0, 0, 300, 100);
     g.setColorAt(0, QColor(252, 248, 236));
     g.setColorAt(1, QColor(232, 240, 252));
-    p.fillRect(img.rect(), g);
+    p.fillRect(QRectF(0, 0, img.width() / ratio, img.height() / ratio), g);
     p.setPen(QPen(QColor(255, 255, 255, 90), 6));
     for (int x = -100; x < 400; x += 24) p.drawLine(x, 0, x + 100, 100);
     p.end();
@@ -162,21 +177,24 @@ QImage CreditBack() {
 }
 
 // A mask that fades the scrolling text out towards the top and bottom edges.
-QImage CreditFade() {
-    QImage img = NewImage(300, 100, Qt::black);
-    for (int y = 0; y < 100; ++y) {
-        const double d = std::min(y, 99 - y) / 24.0;
+QImage CreditFade(double ratio) {
+    QImage img = NewImage(300, 100, ratio, Qt::black);
+    for (int y = 0; y < img.height(); ++y) {
+        // The logical row whose centre this device row's centre falls on, fractions kept.
+        const double ly = (y + 0.5) / ratio - 0.5;
+        const double d = std::max(0.0, std::min(ly, 99 - ly)) / 24.0;
         const double t = d >= 1 ? 1 : d * d * (3 - 2 * d);
         const int grey = int(std::lround(255 * (1 - t)));
-        for (int x = 0; x < 300; ++x) img.setPixel(x, y, qRgb(grey, grey, grey));
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(grey, grey, grey));
     }
     return img;
 }
 
 // A mask that rounds the corners of the credits frame.
-QImage CreditShape() {
-    QImage img = NewImage(300, 100, Qt::white);
+QImage CreditShape(double ratio) {
+    QImage img = NewImage(300, 100, ratio, Qt::white);
     QPainter p(&img);
+    Logical(p, ratio);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
@@ -339,29 +357,33 @@ int main(int argc, char** argv) {
     QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.mkpath("pict") || !out.mkpath("snd")) return 1;
 
-    const std::vector<std::pair<int, QImage>> pictures = {
-        {168, TokenMask()},
-        {169, Token(yellow, false, false)},
-        {170, Token(blue, false, false)},
-        {171, Token(yellow, false, true)},
-        {172, Token(blue, false, true)},
-        {173, Token(yellow, true, false)},
-        {174, Token(blue, true, false)},
-        {175, CreditBack()},
-        {176, CreditFade()},
-        {177, CreditShape()},
-        {178, Board()},
+    const std::vector<std::pair<int, std::function<QImage(double)>>> pictures = {
+        {168, TokenMask},
+        {169, [&](double r) { return Token(yellow, false, false, r); }},
+        {170, [&](double r) { return Token(blue, false, false, r); }},
+        {171, [&](double r) { return Token(yellow, false, true, r); }},
+        {172, [&](double r) { return Token(blue, false, true, r); }},
+        {173, [&](double r) { return Token(yellow, true, false, r); }},
+        {174, [&](double r) { return Token(blue, true, false, r); }},
+        {175, CreditBack},
+        {176, CreditFade},
+        {177, CreditShape},
+        {178, Board},
     };
+    // Kept in step with the program's list of densities (framework/picture.cpp).
+    const std::pair<double, const char*> densities[] = {{1, ""}, {1.25, "@1.25x"}, {1.5, "@1.5x"}, {2, "@2x"}, {3, "@3x"}};
     const std::vector<std::pair<int, std::function<Samples()>>> sounds = {
         {168, TokenDrop}, {169, Ambient}, {170, Loser}, {171, Winner}, {172, Chime},
     };
 
     QString qrc = "<RCC>\n  <qresource prefix=\"/\">\n";
-    for (const auto& [id, img] : pictures) {
-        const QString name = QString("pict/%1.png").arg(id);
-        if (!img.save(out.filePath(name), "PNG")) return 1;
-        qrc += QString("    <file>%1</file>\n").arg(name);
-    }
+    for (const auto& [id, draw] : pictures)
+        for (const auto& [ratio, suffix] : densities) {
+            const QString name = QString("pict/%1%2.png").arg(id).arg(QLatin1String(suffix));
+            // Lightly compressed: the build stays quick, and the program's size hardly changes.
+            if (!draw(ratio).save(out.filePath(name), "PNG", 80)) return 1;
+            qrc += QString("    <file>%1</file>\n").arg(name);
+        }
     for (const auto& [id, make] : sounds) {
         const QString name = QString("snd/%1.wav").arg(id);
         if (!WriteWav(out.filePath(name), make())) return 1;

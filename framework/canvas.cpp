@@ -2,8 +2,11 @@
 
 #include "framework/guard.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace fw {
 
@@ -19,15 +22,49 @@ Canvas::Canvas(QWidget* parent)
 
 Canvas::~Canvas() = default;
 
+double Canvas::ScreenRatio() const { return std::clamp(devicePixelRatioF(), 1.0, 4.0); }
+
 void Canvas::FitBacking() {
-    const QSize want(std::max(1, width()), std::max(1, height()));
-    if (backing_.size() == want) return;
+    const double r = ScreenRatio();
+    const QSize want(Picture::DeviceLength(std::max(1, width()), r), Picture::DeviceLength(std::max(1, height()), r));
+    if (backing_.size() == want && backing_.devicePixelRatio() == r) return;
     QImage next(want, QImage::Format_ARGB32_Premultiplied);
+    next.setDevicePixelRatio(r);
     next.fill(Qt::transparent);
     QPainter p(&next);
-    p.drawImage(0, 0, backing_);
+    // What was drawn stays where it was, in logical pixels, until it is drawn again.
+    if (backing_.devicePixelRatio() != r) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(backing_.size()) / backing_.devicePixelRatio()), backing_,
+                QRectF(backing_.rect()));
     p.end();
     backing_ = next;  // same object: the Graphics keeps pointing at it
+}
+
+QRect Canvas::BackingRect() {
+    FitBacking();
+    return QRect(0, 0, graphics_.Width(), graphics_.Height());
+}
+
+bool Canvas::event(QEvent* e) {
+    bool densityEvent = e->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    densityEvent = densityEvent || e->type() == QEvent::DevicePixelRatioChange;
+#endif
+    const bool handled = QWidget::event(e);
+    if (densityEvent && backing_.devicePixelRatio() != ScreenRatio()) {
+        // Every window lives in the one frame: its density is the program's.
+        Picture::SetDensity(ScreenRatio());
+        FitBacking();
+        Guard("Canvas.DensityChange", [this] { Event_DensityChange(); });
+        update();
+    }
+    return handled;
+}
+
+void Canvas::Event_DensityChange() {
+    if (backdrop_)
+        if (auto again = backdrop_->RemadeForScreen()) SetBackdrop(std::move(again));
+    if (onDensityChange) onDensityChange();
 }
 
 fw::Graphics& Canvas::Graphics() {
@@ -82,7 +119,18 @@ void Canvas::paintEvent(QPaintEvent* e) {
         painting_ = false;
         // Only the parts asked for: the region's own rectangles, not the box around them.
         QPainter p(this);
-        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), backing_, r);
+        const double ratio = backing_.devicePixelRatio();
+        if (ratio == 1) {
+            for (const QRect& r : e->region()) p.drawImage(r.topLeft(), backing_, r);
+        } else {
+            // Device pixel for device pixel: the painter's own scaling undone, the image's
+            // pixels copied where the screen's are.
+            p.scale(1 / ratio, 1 / ratio);
+            for (const QRect& r : e->region()) {
+                const QRect d = DeviceRect(r, ratio) & backing_.rect();
+                if (!d.isEmpty()) p.drawImage(QRectF(d), backing_, QRectF(d));
+            }
+        }
     });
     painting_ = false;
 }

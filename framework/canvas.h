@@ -1,7 +1,8 @@
 #pragma once
 // A control with a backing image. Program code draws into it at any moment (timer ticks,
 // mouse events); the paint event only copies it to the screen, so nothing is lost between
-// paints and nothing has to be drawn inside one.
+// paints and nothing has to be drawn inside one. The image holds the screen's device pixels
+// (its device pixel ratio is the control's); everything else speaks logical pixels.
 #include <QImage>
 #include <QWidget>
 
@@ -19,9 +20,15 @@ public:
     explicit Canvas(QWidget* parent = nullptr);
     ~Canvas() override;
 
-    // Draws straight into the backing image, which follows the control's size.
+    // Draws straight into the backing image, which follows the control's size and density.
     fw::Graphics& Graphics();
     const QImage& BackingImage();
+    // The backing image's extent in logical pixels.
+    QRect BackingRect();
+
+    // Heard after the control has moved to a screen of another density: the backing image
+    // already has the new density (its content brought over), the pictures not yet.
+    std::function<void()> onDensityChange;
 
     // The picture shown as the control's content, through its mask.
     std::shared_ptr<Picture> Backdrop() const { return backdrop_; }
@@ -40,7 +47,10 @@ protected:
     virtual void Event_MouseUp(int x, int y) { (void)x, (void)y; }
     virtual void Event_MouseMove(int x, int y) { (void)x, (void)y; }
     virtual void Event_MouseExit() {}
+    // The control now shows at another density; by default its window's onDensityChange runs.
+    virtual void Event_DensityChange();
 
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -59,6 +69,7 @@ protected:
 
 private:
     void FitBacking();
+    double ScreenRatio() const;
 
     QImage backing_;
     fw::Graphics graphics_;

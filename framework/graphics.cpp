@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fw {
@@ -25,7 +26,20 @@ QString Lines(QString text) {
 // Text is laid out from the top left of a box this wide, wrapped only at a positive width.
 double BoxWidth(int wrapWidth) { return wrapWidth > 0 ? wrapWidth : 1e6; }
 
+int Device(int logical, double ratio) { return ratio == 1 ? logical : int(std::lround(logical * ratio)); }
+
+// The target's pixels as they are, one device pixel to a unit, for drawing pictures and filling
+// rectangles pixel for pixel. Shares the target's memory.
+QImage DeviceView(QImage& target) {
+    return QImage(target.bits(), target.width(), target.height(), target.bytesPerLine(), target.format());
+}
+
 }  // namespace
+
+QRect DeviceRect(const QRect& r, double ratio) {
+    const int x0 = Device(r.x(), ratio), y0 = Device(r.y(), ratio);
+    return QRect(x0, y0, Device(r.x() + r.width(), ratio) - x0, Device(r.y() + r.height(), ratio) - y0);
+}
 
 QString MapFontName(const QString& name) {
     if (name.compare(QLatin1String("Monaco"), Qt::CaseInsensitive) == 0 ||
@@ -46,8 +60,14 @@ QFont DesignFont(const QString& name, int pixels, bool bold, bool italic) {
 Graphics::Graphics(QImage* target, std::function<void(const QRect&)> changed)
     : target_(&Deref(target, "Graphics without a target")), changed_(std::move(changed)) {}
 
+double Graphics::Ratio() const { return target_->devicePixelRatio(); }
+
+int Graphics::Width() const { return std::max(1, int(std::floor(target_->width() / Ratio() + 1e-6))); }
+
+int Graphics::Height() const { return std::max(1, int(std::floor(target_->height() / Ratio() + 1e-6))); }
+
 void Graphics::Changed(const QRect& r) const {
-    if (changed_) changed_(r.intersected(target_->rect()));
+    if (changed_) changed_(r.intersected(QRect(0, 0, Width(), Height())));
 }
 
 QFont Graphics::Font() const {
@@ -58,9 +78,10 @@ QFont Graphics::Font() const {
 
 void Graphics::FillRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
-    QPainter p(target_);
+    QImage view = DeviceView(*target_);
+    QPainter p(&view);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(QRect(x, y, w, h), ForeColor);
+    p.fillRect(DeviceRect(QRect(x, y, w, h), Ratio()), ForeColor);
     p.end();
     Changed(QRect(x, y, w, h));
 }
@@ -81,10 +102,30 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& pic, int x, int y) {
 }
 
 void Graphics::DrawPicture(const Picture& pic, int x, int y) {
-    QPainter p(target_);
-    p.drawImage(QPoint(x, y), pic.Composed());
+    const QRect place(x, y, pic.Width(), pic.Height());
+    Blit(pic, place, place.topLeft());
+    Changed(place);
+}
+
+void Graphics::Blit(const Picture& pic, const QRect& dest, const QPoint& origin) {
+    const double r = Ratio();
+    const QRect to = DeviceRect(dest, r) & QRect(QPoint(0, 0), target_->size());
+    if (to.isEmpty()) return;
+    const QImage& src = pic.Composed();
+    QImage view = DeviceView(*target_);
+    QPainter p(&view);
+    if (std::abs(pic.Ratio() - r) < 1e-6) {
+        // Pixel for pixel, from the picture's device origin: as crisp as it was drawn.
+        const QPoint at(Device(origin.x(), r), Device(origin.y(), r));
+        const QRect from = to.translated(-at) & src.rect();
+        if (!from.isEmpty()) p.drawImage(QRectF(from.translated(at)), src, QRectF(from));
+    } else {
+        // A picture of another density is brought to this one.
+        p.setClipRect(to);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(origin.x() * r, origin.y() * r, pic.Width() * r, pic.Height() * r), src, QRectF(src.rect()));
+    }
     p.end();
-    Changed(QRect(x, y, pic.Width(), pic.Height()));
 }
 
 void Graphics::DrawPicture(const std::shared_ptr<Picture>& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
@@ -94,10 +135,16 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& pic, int dx, int dy, 
 
 void Graphics::DrawPicture(const Picture& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    QPainter p(target_);
-    if (dw != sw || dh != sh) p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(dx, dy, dw, dh), pic.Composed(), QRect(sx, sy, sw, sh));
-    p.end();
+    if (dw == sw && dh == sh) {
+        Blit(pic, QRect(dx, dy, dw, dh), QPoint(dx - sx, dy - sy));
+    } else {
+        const double r = Ratio(), pr = pic.Ratio();
+        QImage view = DeviceView(*target_);
+        QPainter p(&view);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(dx * r, dy * r, dw * r, dh * r), pic.Composed(), QRectF(sx * pr, sy * pr, sw * pr, sh * pr));
+        p.end();
+    }
     Changed(QRect(dx, dy, dw, dh));
 }
 
@@ -136,7 +183,7 @@ void Graphics::DrawWrapped(const WrappedText& text, int x, int y) {
     QRectF drawn;
     for (const WrappedText::Line& line : text.lines) {
         const double lineTop = top + line.top;
-        if (lineTop >= target_->height() || lineTop + line.height <= 0 || line.text.isEmpty()) continue;
+        if (lineTop >= Height() || lineTop + line.height <= 0 || line.text.isEmpty()) continue;
         p.drawText(QPointF(x, lineTop + line.ascent), line.text);
         drawn |= QRectF(x, lineTop, line.width, line.height);
     }
@@ -156,15 +203,20 @@ int Graphics::StringHeight(const QString& text, int wrapWidth) const {
 }
 
 QColor Graphics::Pixel(int x, int y) const {
-    if (!target_->rect().contains(x, y)) return QColor(0, 0, 0);
-    QColor c = target_->pixelColor(x, y);
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return QColor(0, 0, 0);
+    const double r = Ratio();
+    const int dx = std::min(target_->width() - 1, int((x + 0.5) * r));
+    const int dy = std::min(target_->height() - 1, int((y + 0.5) * r));
+    QColor c = target_->pixelColor(dx, dy);
     c.setAlpha(255);
     return c;
 }
 
 void Graphics::SetPixel(int x, int y, const QColor& c) {
-    if (!target_->rect().contains(x, y)) return;
-    target_->setPixelColor(x, y, c);
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    const QRect device = DeviceRect(QRect(x, y, 1, 1), Ratio()) & target_->rect();
+    for (int dy = device.top(); dy <= device.bottom(); ++dy)
+        for (int dx = device.left(); dx <= device.right(); ++dx) target_->setPixelColor(dx, dy, c);
     Changed(QRect(x, y, 1, 1));
 }
 

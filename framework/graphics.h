@@ -1,5 +1,6 @@
 #pragma once
-// Drawing into a picture or a canvas. The drawing state (colour, font) stays with the object,
+// Drawing into a picture or a canvas, in logical pixels: the target's device pixel ratio says how
+// many of its own pixels each takes. The drawing state (colour, font) stays with the object,
 // as callers set it once and draw several times.
 #include <QColor>
 #include <QFont>
@@ -14,6 +15,10 @@
 namespace fw {
 
 class Picture;
+
+// A logical rectangle's device pixels at a density: every edge rounded on its own, so
+// rectangles that meet meet in device pixels too, neither overlapping nor leaving a gap.
+QRect DeviceRect(const QRect& r, double ratio);
 
 // Debian's stand-ins for the font names that program code asks for.
 QString MapFontName(const QString& name);
@@ -47,8 +52,10 @@ public:
     bool Bold = false;
     bool Italic = false;
 
-    int Width() const { return target_->width(); }
-    int Height() const { return target_->height(); }
+    // In logical pixels; the target holds Ratio() device pixels to each.
+    int Width() const;
+    int Height() const;
+    double Ratio() const;
 
     void SetForeColor(int r, int g, int b) { ForeColor = QColor(r, g, b); }
     void FillRect(int x, int y, int w, int h);
@@ -79,6 +86,8 @@ public:
 
 private:
     void Changed(const QRect& r) const;
+    // The part dest of a picture whose top left lies at origin, both logical.
+    void Blit(const Picture& pic, const QRect& dest, const QPoint& origin);
 
     QImage* target_;
     std::function<void(const QRect&)> changed_;

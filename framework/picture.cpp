@@ -2,17 +2,68 @@
 
 #include "framework/graphics.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace fw {
 
 namespace {
 constexpr int kMaxSide = 16384;
+// Densities outside these bounds are drawn at the nearest one and left to Qt to scale.
+constexpr double kMinRatio = 1.0;
+constexpr double kMaxRatio = 4.0;
+
+std::atomic<double> density{0};
+
+double Bounded(double r) { return std::isfinite(r) ? std::clamp(r, kMinRatio, kMaxRatio) : 1.0; }
+
+// The densities the build draws our pictures at; resource ":/pict/<id><suffix>.png".
+struct Variant {
+    double ratio;
+    const char* suffix;
+};
+constexpr Variant kVariants[] = {{1, ""}, {1.25, "@1.25x"}, {1.5, "@1.5x"}, {2, "@2x"}, {3, "@3x"}};
+
+// The logical length of an image side drawn at a density (DeviceLength's inverse).
+int LogicalLength(int device, double ratio) { return std::max(1, int(std::floor(device / ratio + 1e-6))); }
+}  // namespace
+
+double Picture::Density() {
+    double r = density.load();
+    if (r > 0) return r;
+    // Until the frame has said, the screen the frame opens on.
+    r = 1;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QThread::currentThread() == app->thread())
+            if (QScreen* s = QGuiApplication::primaryScreen()) r = Bounded(s->devicePixelRatio());
+    }
+    return r;
 }
 
-Picture::Picture(int w, int h, int /*depth*/)
-    : image_(w < 1 ? 1 : w, h < 1 ? 1 : h, QImage::Format_RGB32) {
-    if (image_.isNull()) image_ = QImage(1, 1, QImage::Format_RGB32);
+void Picture::SetDensity(double ratio) { density.store(Bounded(ratio)); }
+
+int Picture::DeviceLength(int logical, double ratio) {
+    return std::max(1, int(std::ceil(logical * ratio - 1e-6)));
+}
+
+Picture::Picture(int w, int h, int depth) : Picture(w, h, depth, Density()) {}
+
+Picture::Picture(int w, int h, int /*depth*/, double ratio)
+    : width_(w < 1 ? 1 : w), height_(h < 1 ? 1 : h), ratio_(Bounded(ratio)) {
+    image_ = QImage(DeviceLength(width_, ratio_), DeviceLength(height_, ratio_), QImage::Format_RGB32);
+    if (image_.isNull()) {
+        width_ = height_ = 1;
+        ratio_ = 1;
+        image_ = QImage(1, 1, QImage::Format_RGB32);
+    }
+    image_.setDevicePixelRatio(ratio_);
     image_.fill(Qt::white);
 }
 
@@ -27,16 +78,44 @@ std::shared_ptr<Picture> Picture::New(int w, int h) {
 
 std::shared_ptr<Picture> Picture::FromImage(const QImage& image) {
     if (image.isNull()) return nullptr;
-    auto p = New(image.width(), image.height());
-    if (!p) return nullptr;
-    p->image_ = image.convertToFormat(QImage::Format_RGB32);
+    const double r = Bounded(image.devicePixelRatio());
+    const int w = LogicalLength(image.width(), r), h = LogicalLength(image.height(), r);
+    if (w > kMaxSide || h > kMaxSide) return nullptr;
+    auto p = std::make_shared<Picture>(w, h, 32, r);
+    if (p->Width() != w || p->Height() != h) return nullptr;
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    if (pixels.size() != p->image_.size())
+        pixels = pixels.scaled(p->image_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pixels.setDevicePixelRatio(p->ratio_);
+    p->image_ = pixels;
     p->Touch();
     return p;
 }
 
 std::shared_ptr<Picture> Picture::FromResource(int id) {
-    QImage img(QStringLiteral(":/pict/%1.png").arg(id));
+    // The drawing made for this density, or else the next denser one brought down to it.
+    const double want = Density();
+    const Variant* pick = &kVariants[std::size(kVariants) - 1];
+    for (const Variant& v : kVariants)
+        if (v.ratio >= want - 1e-3) {
+            pick = &v;
+            break;
+        }
+    QImage img(QStringLiteral(":/pict/%1%2.png").arg(id).arg(QLatin1String(pick->suffix)));
+    if (img.isNull()) return nullptr;
+    if (std::abs(pick->ratio - want) > 1e-3) {
+        const int w = LogicalLength(img.width(), pick->ratio), h = LogicalLength(img.height(), pick->ratio);
+        img = img.scaled(DeviceLength(w, want), DeviceLength(h, want), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        img.setDevicePixelRatio(want);
+    } else {
+        img.setDevicePixelRatio(pick->ratio);
+    }
     return FromImage(img);
+}
+
+std::shared_ptr<Picture> Picture::RemadeForScreen() const {
+    if (!remake || std::abs(ratio_ - Density()) < 1e-6) return nullptr;
+    return remake();
 }
 
 fw::Graphics& Picture::Graphics() {
@@ -46,7 +125,7 @@ fw::Graphics& Picture::Graphics() {
 
 Picture& Picture::Mask() {
     if (!mask_) {
-        mask_ = std::make_unique<Picture>(Width(), Height());
+        mask_ = std::make_unique<Picture>(Width(), Height(), 32, ratio_);
         mask_->image_.fill(Qt::black);
     }
     return *mask_;
@@ -54,14 +133,18 @@ Picture& Picture::Mask() {
 
 QRgb Picture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return qRgb(0, 0, 0);
-    return image_.pixel(x, y);
+    if (ratio_ == 1) return image_.pixel(x, y);
+    const int dx = std::min(image_.width() - 1, int((x + 0.5) * ratio_));
+    const int dy = std::min(image_.height() - 1, int((y + 0.5) * ratio_));
+    return image_.pixel(dx, dy);
 }
 
 const QImage& Picture::Composed() const {
     if (!mask_) return image_;
     if (composedVersion_ == version_ && composedMaskVersion_ == mask_->version_) return composed_;
-    const int w = Width(), h = Height();
+    const int w = image_.width(), h = image_.height();
     if (composed_.size() != image_.size()) composed_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    composed_.setDevicePixelRatio(ratio_);
     for (int y = 0; y < h; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         const QRgb* m = reinterpret_cast<const QRgb*>(mask_->image_.constScanLine(y));

@@ -250,26 +250,41 @@ void about::Event_Open() {
     hi = GetHeightOfTxt(kWrapWidth);
     wrapped_ = wrapInAFrame(TheTxt, kWrapWidth);
 
+    MakePictures();
+    ready_ = true;
+    Buffering->Run();
+    // On a screen of another density the credits go on, drawn afresh for it.
+    Canvas1->onDensityChange = [this] {
+        if (!ready_ || stop) return;
+        stop = true;
+        Buffering->Wait();
+        tab.Clear();
+        MakePictures();
+        stop = false;
+        Buffering->Run();
+    };
+}
+
+void about::MakePictures() {
     back_ = BackCredit();
     fw::Deref(back_.get(), "BackCredit");
+    // Every frame is made at the density its backdrop was drawn for: the screen's.
+    ratio_ = back_->Ratio();
     // New pictures are white with an opaque mask: black where the fade lets the frame show, white
     // around the rounded shape, so the frames fade at top and bottom and lose their corners.
-    mask = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight);
-    MaskInter = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight);
-    MaskFinal = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight);
+    mask = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
+    MaskInter = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
+    MaskFinal = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
     mask->Graphics().SetForeColor(0, 0, 0);
     mask->Graphics().FillRect(0, 0, kFrameWidth, kFrameHeight);
     mask->Mask().Graphics().DrawPicture(FrontCredit(), 0, 0);
     MaskInter->Graphics().DrawPicture(mask, 0, 0);
     MaskInter->Mask().Graphics().DrawPicture(MasqueCredit(), 0, 0);
     MaskFinal->Graphics().DrawPicture(MaskInter, 0, 0);
-
-    ready_ = true;
-    Buffering->Run();
 }
 
 void about::RenderFrame() {
-    auto frame = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight);
+    auto frame = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
     fw::Graphics& g = frame->Graphics();
     g.DrawPicture(*back_, 0, 0);
     // TheTxt wrapped at kWrapWidth, its first baseline at i.

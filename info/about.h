@@ -129,10 +129,13 @@ private:
     // Stops both timers and the producer, and waits for the producer to end; afterwards nothing
     // draws into the window's pictures any more.
     void StopCredits();
+    // The pictures every frame is made of, at the screen's density.
+    void MakePictures();
 
     // The backdrop of every frame, fetched once on the main thread: the resource cache is not
     // the producer's to fill.
     fw::PictureRef back_;
+    double ratio_ = 1;
     // TheTxt laid out once in the frames' font at the wrap width; each frame draws only the few
     // lines that show in it.
     fw::WrappedText wrapped_;

@@ -37,6 +37,13 @@ std::shared_ptr<fw::Picture> token(const std::shared_ptr<fw::Picture>& face) {
     return p;
 }
 
+// The same, remade from the resources at each density.
+std::shared_ptr<fw::Picture> token(std::shared_ptr<fw::Picture> (*face)()) {
+    auto p = token(face());
+    p->remake = [face] { return token(face); };
+    return p;
+}
+
 }  // namespace
 
 showcolor::showcolor() {
@@ -61,8 +68,8 @@ showcolor::showcolor() {
 
 void showcolor::ShowTheColor(std::int32_t own) {
     const bool blue = own == 1;
-    Canvas1->SetBackdrop(token(blue ? jaune() : bleu()));
-    Canvas2->SetBackdrop(token(blue ? bleu() : jaune()));
+    Canvas1->SetBackdrop(token(blue ? &jaune : &bleu));
+    Canvas2->SetBackdrop(token(blue ? &bleu : &jaune));
     StaticText2->setText(blue ? QStringLiteral("Jaune") : QStringLiteral("Bleu"));
     StaticText4->setText(blue ? QStringLiteral("Bleu") : QStringLiteral("Jaune"));
 }

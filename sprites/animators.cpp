@@ -105,6 +105,11 @@ void AnimWinner::Step() {
     // The token shrinks about its centre: the square's side is what the inset leaves of 70,
     // within a pixel of 70 - 2 rd. There are eleven such pictures; each is made once.
     std::shared_ptr<fw::Picture> pic = faces_[std::size_t(std::clamp(inset, 0, 10))];
+    // Made for a screen the board has since left: all are made again for this one.
+    if (pic && pic->Ratio() != fw::Picture::Density()) {
+        faces_ = {};
+        pic = nullptr;
+    }
     if (!pic) {
         const int side = 70 - 2 * inset;
         pic = std::make_shared<fw::Picture>(70, 70);

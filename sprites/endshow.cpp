@@ -30,6 +30,17 @@ std::shared_ptr<fw::Picture> BlackAndClear(int w, int h) {
     return pic;
 }
 
+// The translucent rounded panel of that size.
+std::shared_ptr<fw::Picture> PanelPicture(int w, int h) {
+    auto pic = BlackAndClear(w, h);
+    if (!pic) return Tiny();
+    fw::Graphics& mg = pic->Mask().Graphics();
+    mg.ForeColor = QColor(130, 130, 130);
+    mg.FillRoundRect(0, 0, pic->Width(), pic->Height(), 25, 25);
+    pic->remake = [w, h] { return PanelPicture(w, h); };
+    return pic;
+}
+
 // Time and move points: what is left below the level's limits, or the raw values at an
 // unknown level.
 std::pair<int, int> Points(int difficulty, int seconds, int moves) {
@@ -68,6 +79,7 @@ std::shared_ptr<fw::Picture> EndShow::BuildPicturedText(const QString& text) {
     mg.ForeColor = QColor(0, 0, 0);
     mg.TextSize = kTextSize;
     mg.DrawString(text, 0, Round(h - h / 6.0));
+    pic->remake = [text] { return BuildPicturedText(text); };
     return pic;
 }
 
@@ -78,12 +90,7 @@ std::shared_ptr<fw::Picture> EndShow::BuildBackPicture(const std::vector<std::sh
         w = std::max(w, sp->width());
         s += sp->height();
     }
-    auto pic = BlackAndClear(w + 20, s + 20);
-    if (!pic) return Tiny();
-    fw::Graphics& mg = pic->Mask().Graphics();
-    mg.ForeColor = QColor(130, 130, 130);
-    mg.FillRoundRect(0, 0, pic->Width(), pic->Height(), 25, 25);
-    return pic;
+    return PanelPicture(w + 20, s + 20);
 }
 
 int EndShow::Start(int difficulty, int seconds, int moves, int strategy, bool won) {

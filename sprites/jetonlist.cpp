@@ -10,6 +10,7 @@ std::shared_ptr<fw::Picture> GetPictWithGamer(int colour, const QString& kind) {
     else if (colour == 1) face = dim ? bleuPush() : bleu();
     if (face) pic->Graphics().DrawPicture(*face, 0, 0);
     if (auto m = masque()) pic->Mask().Graphics().DrawPicture(*m, 0, 0);
+    pic->remake = [colour, kind] { return GetPictWithGamer(colour, kind); };
     return pic;
 }
 

@@ -47,11 +47,15 @@ void KxMap::Event_Open() {
     animWinnerInst = winner;
     animTomberInst = fall;
     animReturnInst = back;
+    if (auto picture = Board()) SetBackdrop(picture);
+}
+
+std::shared_ptr<fw::Picture> KxMap::Board() {
     auto picture = fw::Picture::New(width(), height());
-    if (picture) {
-        if (auto board = plateau()) picture->Graphics().DrawPicture(*board, 0, 0);
-        SetBackdrop(picture);
-    }
+    if (!picture) return nullptr;
+    if (auto board = plateau()) picture->Graphics().DrawPicture(*board, 0, 0);
+    picture->remake = [self = QPointer<KxMap>(this)] { return self ? self->Board() : nullptr; };
+    return picture;
 }
 
 void KxMap::SetMyColor(std::int32_t colour) {

@@ -71,6 +71,8 @@ protected:
     void Event_MouseUp(int x, int y) override;
 
 private:
+    // The board's picture at the control's size, for the screen's density.
+    std::shared_ptr<fw::Picture> Board();
     void SendNetMessage(const QString& text);
     void StrategieAnalysis(std::int32_t col);
     // Raises a text event when the window handles it.

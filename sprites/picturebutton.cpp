@@ -30,8 +30,20 @@ std::shared_ptr<fw::Picture> Overlay(int w, int h, const QColor& c) {
 PictureButton::PictureButton(QWidget* parent) : fw::Canvas(parent) {}
 
 void PictureButton::Event_Open() {
+    if (!MakeLooks()) return;
+    mon_ = false;
+    SetBackdrop(p_);
+}
+
+void PictureButton::Event_DensityChange() {
+    // The sources are asked for again: they come at the new density.
+    if (p_ && MakeLooks()) Show(mon_ ? Hover : Normal);
+    fw::Canvas::Event_DensityChange();
+}
+
+bool PictureButton::MakeLooks() {
     auto s0 = onInitPicture ? onInitPicture() : nullptr;
-    if (!s0) return;  // no source: the button stays empty and takes no click
+    if (!s0) return false;  // no source: the button stays empty and takes no click
     auto s1 = onInitSelPicture ? onInitSelPicture() : nullptr;
     if (!s1) s1 = s0;
     const int w = s0->Width(), h = s0->Height();
@@ -43,8 +55,7 @@ void PictureButton::Event_Open() {
     pr_ = MakeLook(*s1, *s0);
     pOnr_ = MakeLook(*s1, *s0, white.get());
     pPushr_ = MakeLook(*s1, *s0, black.get());
-    mon_ = false;
-    SetBackdrop(p_);
+    return true;
 }
 
 std::shared_ptr<fw::Picture> PictureButton::LookPicture(Look look, bool selected) const {

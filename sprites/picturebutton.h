@@ -42,8 +42,11 @@ protected:
     void Event_MouseUp(int x, int y) override;
     void Event_MouseMove(int x, int y) override;
     void Event_MouseExit() override;
+    void Event_DensityChange() override;
 
 private:
+    // Makes the six looks from the sources; false without a source.
+    bool MakeLooks();
     // Makes the look of the current selection the backdrop; the second skips it when shown.
     void Show(Look look);
     void ShowUnlessShown(Look look);

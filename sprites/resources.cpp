@@ -14,7 +14,8 @@ namespace {
 
 template <int Id>
 CachedResource<fw::Picture>& Pict() {
-    static CachedResource<fw::Picture> c([] { return FetchPicture(Id); });
+    static CachedResource<fw::Picture> c([] { return FetchPicture(Id); },
+                                         [](const fw::Picture& p) { return p.Ratio() != fw::Picture::Density(); });
     return c;
 }
 

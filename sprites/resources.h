@@ -1,6 +1,7 @@
 #pragma once
 // The program's pictures and sounds, by resource id. Each accessor fetches on first use and
-// then returns the same object until ReleaseResources(). One that cannot be fetched answers
+// then returns the same object until ReleaseResources(), or for a picture until the screen's
+// density (fw::Picture::Density()) is no longer its own. One that cannot be fetched answers
 // null and is asked for again at the next call.
 #include <functional>
 #include <memory>
@@ -11,9 +12,12 @@
 template <class T>
 class CachedResource {
 public:
-    explicit CachedResource(std::function<std::shared_ptr<T>()> fetch) : fetch_(std::move(fetch)) {}
+    // A cached object that stale() finds out of date is fetched again.
+    explicit CachedResource(std::function<std::shared_ptr<T>()> fetch, std::function<bool(const T&)> stale = {})
+        : fetch_(std::move(fetch)), stale_(std::move(stale)) {}
 
     std::shared_ptr<T> Get() {
+        if (cache_ && stale_ && stale_(*cache_)) cache_.reset();
         if (!cache_) {
             ++fetches_;
             cache_ = fetch_();
@@ -25,6 +29,7 @@ public:
 
 private:
     std::function<std::shared_ptr<T>()> fetch_;
+    std::function<bool(const T&)> stale_;
     std::shared_ptr<T> cache_;
     int fetches_ = 0;
 };

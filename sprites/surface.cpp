@@ -3,6 +3,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -52,6 +53,23 @@ void SMSpriteSurface::Event_Open() {
 
 void SMSpriteSurface::Event_Paint(fw::Graphics&) {}
 
+void SMSpriteSurface::Event_DensityChange() {
+    // Sprites that shared a picture share its new one.
+    std::map<const fw::Picture*, std::shared_ptr<fw::Picture>> made;
+    for (auto& s : sprites_) {
+        const fw::Picture* old = s->image().get();
+        if (!old) continue;
+        auto [at, fresh] = made.try_emplace(old);
+        if (fresh) at->second = old->RemadeForScreen();
+        if (at->second) s->setImage(at->second);
+    }
+    if (backdrop_)
+        if (auto again = backdrop_->RemadeForScreen()) backdrop_ = std::move(again);
+    UpdateOpacity();
+    RedrawAll();
+    if (onDensityChange) onDensityChange();
+}
+
 void SMSpriteSurface::RedrawAll() {
     if (!backdrop_) return;
     Graphics().DrawPicture(*backdrop_, 0, 0);
@@ -76,7 +94,7 @@ void SMSpriteSurface::Reload() {
         ++lastErased_;
     }
     for (SMSprite* s : marked) s->WasReloaded();
-    damage &= BackingImage().rect();
+    damage &= BackingRect();
     if (damage.isEmpty()) return;
 
     // Every sprite over those places is drawn again there, and only there, lower orders first:

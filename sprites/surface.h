@@ -38,6 +38,9 @@ protected:
     void Event_Open() override;
     // The backing image already holds the picture: a paint has nothing to redraw.
     void Event_Paint(fw::Graphics& g) override;
+    // The backdrop and every sprite's picture that knows how are made again for the new
+    // density, then everything is drawn again.
+    void Event_DensityChange() override;
 
     void RedrawAll();
 
