@@ -38,6 +38,10 @@ void Canvas::FitBacking() {
                 QRectF(backing_.rect()));
     p.end();
     backing_ = next;  // same object: the Graphics keeps pointing at it
+    // A density change that came without its event (or before it) is heard all the same, once
+    // the paint or the drawing that found it is over.
+    if (density_ != 0 && r != density_)
+        QMetaObject::invokeMethod(this, [this] { CheckDensity(); }, Qt::QueuedConnection);
 }
 
 QRect Canvas::BackingRect() {
@@ -51,14 +55,22 @@ bool Canvas::event(QEvent* e) {
     densityEvent = densityEvent || e->type() == QEvent::DevicePixelRatioChange;
 #endif
     const bool handled = QWidget::event(e);
-    if (densityEvent && backing_.devicePixelRatio() != ScreenRatio()) {
-        // Every window lives in the one frame: its density is the program's.
-        Picture::SetDensity(ScreenRatio());
-        FitBacking();
-        Guard("Canvas.DensityChange", [this] { Event_DensityChange(); });
-        update();
-    }
+    if (densityEvent) CheckDensity();
     return handled;
+}
+
+void Canvas::CheckDensity() {
+    const double r = ScreenRatio();
+    // Pictures made before the control first showed took the density of the screen the frame
+    // was to open on; the frame may have opened elsewhere.
+    const bool changed = (density_ != 0 && r != density_) || r != Picture::Density();
+    density_ = r;
+    if (!changed) return;
+    // Every window lives in the one frame: its density is the program's.
+    Picture::SetDensity(r);
+    FitBacking();
+    Guard("Canvas.DensityChange", [this] { Event_DensityChange(); });
+    update();
 }
 
 void Canvas::Event_DensityChange() {
@@ -137,6 +149,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
 
 void Canvas::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    CheckDensity();
     Open();
 }
 

@@ -70,9 +70,12 @@ protected:
 private:
     void FitBacking();
     double ScreenRatio() const;
+    // Runs Event_DensityChange once the control shows at another density than before.
+    void CheckDensity();
 
     QImage backing_;
     fw::Graphics graphics_;
+    double density_ = 0;  // the density the control last showed at; 0 before it has shown
     bool opened_ = false;
     bool pressed_ = false;
     bool painting_ = false;
