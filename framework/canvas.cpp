@@ -131,6 +131,9 @@ void Canvas::paintEvent(QPaintEvent* e) {
         painting_ = false;
         // Only the parts asked for: the region's own rectangles, not the box around them.
         QPainter p(this);
+        // Over an opaque backdrop every pixel of the image is opaque: a plain copy puts the same
+        // pixels on the screen as blending would, at a fraction of the cost.
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) p.setCompositionMode(QPainter::CompositionMode_Source);
         const double ratio = backing_.devicePixelRatio();
         if (ratio == 1) {
             for (const QRect& r : e->region()) p.drawImage(r.topLeft(), backing_, r);
