@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
 
@@ -141,8 +142,14 @@ void Canvas::paintEvent(QPaintEvent* e) {
             // Device pixel for device pixel: the painter's own scaling undone, the image's
             // pixels copied where the screen's are.
             p.scale(1 / ratio, 1 / ratio);
+            // Every device pixel the region touches, and one more around: at a fractional
+            // density Qt's own rounding of the region may take in a pixel that ours leaves out,
+            // and the image holds the whole picture, so a wider copy is never wrong (the paint
+            // stays clipped to what Qt asked for).
             for (const QRect& r : e->region()) {
-                const QRect d = DeviceRect(r, ratio) & backing_.rect();
+                const QRect d = QRect(QPoint(int(std::floor(r.x() * ratio)) - 1, int(std::floor(r.y() * ratio)) - 1),
+                                      QPoint(int(std::ceil((r.x() + r.width()) * ratio)), int(std::ceil((r.y() + r.height()) * ratio)))) &
+                                backing_.rect();
                 if (!d.isEmpty()) p.drawImage(QRectF(d), backing_, QRectF(d));
             }
         }
