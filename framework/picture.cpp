@@ -42,7 +42,12 @@ double Picture::Density() {
     r = 1;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QThread::currentThread() == app->thread())
-            if (QScreen* s = QGuiApplication::primaryScreen()) r = Bounded(s->devicePixelRatio());
+            if (QScreen* s = QGuiApplication::primaryScreen()) {
+                r = Bounded(s->devicePixelRatio());
+                // Kept: asked at every animation step, and the canvases correct it if need be.
+                double none = 0;
+                density.compare_exchange_strong(none, r);
+            }
     }
     return r;
 }
