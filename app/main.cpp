@@ -38,24 +38,19 @@ extern "C" [[noreturn]] void exit(int status) {
 namespace {
 
 // The program's icon, on the frame and on every window's title bar: a yellow token, cut out by
-// the token mask (black shows the picture, white lets the desktop through), at each density the
-// pictures are drawn at, so a dense screen's title bars get their own detail.
+// the token mask (black shows the picture, white lets the desktop through).
 QIcon tokenIcon() {
-    QIcon icon;
-    for (const char* density : {"", "@1.25x", "@1.5x", "@2x", "@3x"}) {
-        QImage token(QStringLiteral(":/pict/169%1.png").arg(QLatin1String(density)));
-        const QImage mask(QStringLiteral(":/pict/168%1.png").arg(QLatin1String(density)));
-        if (token.isNull() || mask.size() != token.size()) continue;
-        token = token.convertToFormat(QImage::Format_ARGB32);
-        const QImage m = mask.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < token.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(token.scanLine(y));
-            const auto* cut = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-            for (int x = 0; x < token.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 255 - qGray(cut[x]));
+    QImage token(QStringLiteral(":/pict/169.png"));
+    const QImage mask(QStringLiteral(":/pict/168.png"));
+    if (token.isNull() || mask.size() != token.size()) return {};
+    token = token.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < token.height(); ++y)
+        for (int x = 0; x < token.width(); ++x) {
+            QColor c = token.pixelColor(x, y);
+            c.setAlpha(255 - qGray(mask.pixel(x, y)));
+            token.setPixelColor(x, y, c);
         }
-        icon.addPixmap(QPixmap::fromImage(token));
-    }
-    return icon;
+    return QIcon(QPixmap::fromImage(token));
 }
 
 }  // namespace

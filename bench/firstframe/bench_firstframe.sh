@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # How long from its start until a program's first frame reaches the X server: Quorril (its frame
-# window, maximised, with the splash) against a bare maximised Qt main window, five starts each on
+# window, maximised, with the splash) against a bare maximised Qt main window, eleven starts each on
 # a private virtual desktop (Xvfb with openbox), the median of each. Qt itself says when a window's
-# picture is flushed to the screen (qt.widgets.painting), stamped with the time since boot.
+# picture is flushed to the screen (qt.widgets.painting), stamped with the time since boot. The
+# starts alternate, so a machine that gets busier or quieter meanwhile weighs on both alike.
 # QT_SCALE_FACTOR, when set, scales both and the screen with them.
 #   bench_firstframe [quorril binary]
 set -euo pipefail
@@ -32,13 +33,17 @@ def first_flush(binary):
             p.wait()
             time.sleep(0.3)
 
+names = (("bare maximised Qt window", os.environ["BARE_BIN"]), ("Quorril", os.environ["QUORRIL_BIN"]))
+runs = {name: [] for name, _ in names}
+for _ in range(11):
+    for name, binary in names:
+        runs[name].append(first_flush(binary))
 figures = {}
-for name, binary in (("bare maximised Qt window", os.environ["BARE_BIN"]), ("Quorril", os.environ["QUORRIL_BIN"])):
-    runs = [first_flush(binary) for _ in range(5)]
-    if None in runs:
+for name, _ in names:
+    if None in runs[name]:
         sys.exit(f"bench_firstframe: {name} never flushed a frame")
-    figures[name] = statistics.median(runs)
-    print(f"first frame at scale {sys.argv[1]}: {name}: {1000 * figures[name]:.0f} ms (median of 5)")
+    figures[name] = statistics.median(runs[name])
+    print(f"first frame at scale {sys.argv[1]}: {name}: {1000 * figures[name]:.0f} ms (median of 11)")
 bare, ours = figures.values()
 print(f"first frame at scale {sys.argv[1]}: Quorril / bare = {ours / bare:.2f} (goal: at most 1.5)")
 PY
