@@ -11,6 +11,10 @@
 #include <QAbstractButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace fw {
 
@@ -58,6 +62,8 @@ class Modality : public QObject {
 public:
     explicit Modality(Window& box) : box_(&box.Host()) {
         outer_ = detail::SetModal(&box);
+        // A menu left open beneath would hold the pointer and keys that no longer reach it.
+        for (int k = 0; k < 16 && QApplication::activePopupWidget(); ++k) QApplication::activePopupWidget()->close();
         qApp->installEventFilter(this);
     }
     ~Modality() override {
@@ -68,6 +74,12 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
+        case QEvent::Show:
+            // A menu or tooltip that comes up meanwhile is one the box's own controls and frame
+            // opened (the input that would open another is held back): it answers the user.
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+                shown_.emplace_back(w);
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -85,11 +97,17 @@ protected:
             return false;
         }
         if (!box_) return false;
-        if (auto* w = qobject_cast<QWidget*>(o)) return !inBox(w);
+        if (auto* w = qobject_cast<QWidget*>(o)) return !reachable(w);
         if (!o->isWindowType()) return false;
+        // An open menu has the pointer and the keys wherever they are: a click beside it or
+        // Escape closes it, and the click goes no further.
+        if (shownHere(static_cast<QWindow*>(o))) return false;
         // Stopped at the frame's window already, before a click there moves the keyboard focus.
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return !inBox(QApplication::focusWidget());
-        if (auto* m = dynamic_cast<QSinglePointEvent*>(e)) return !inBox(QApplication::widgetAt(m->globalPosition().toPoint()));
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            QWidget* popup = QApplication::activePopupWidget();
+            return !reachable(popup ? popup : QApplication::focusWidget());
+        }
+        if (auto* m = dynamic_cast<QSinglePointEvent*>(e)) return !reachable(QApplication::widgetAt(m->globalPosition().toPoint()));
         return true;
     }
 
@@ -101,8 +119,17 @@ private:
         const QWidget* box = innermost ? &innermost->Host() : box_.data();
         return w && box && (w == box || box->isAncestorOf(w));
     }
+    bool reachable(const QWidget* w) const {
+        if (inBox(w)) return true;
+        const QWidget* top = w ? w->window() : nullptr;
+        return top && std::any_of(shown_.begin(), shown_.end(), [top](const QPointer<QWidget>& p) { return p == top; });
+    }
+    bool shownHere(const QWindow* window) const {
+        return std::any_of(shown_.begin(), shown_.end(), [window](const QPointer<QWidget>& p) { return p && p->windowHandle() == window; });
+    }
     QPointer<QWidget> box_;
     QPointer<Window> outer_;
+    std::vector<QPointer<QWidget>> shown_;
 };
 
 }  // namespace
