@@ -243,8 +243,9 @@ void ShapeSystemMenu(QMdiSubWindow* sub) {
     const bool closeBox = sub->windowFlags() & Qt::WindowSystemMenuHint;
     for (QAction* a : menu->actions()) {
         a->setShortcuts({});
-        // The menu's one entry that is checked or not.
-        if (a->isCheckable() || (!closeBox && a->text() == QMdiSubWindow::tr("&Close"))) menu->removeAction(a);
+        // The menu's one entry that is checked or not; and the one that closes the frame, known by
+        // what it does, in whatever language its text was made (it goes with its link).
+        if (a->isCheckable() || (!closeBox && QObject::disconnect(a, SIGNAL(triggered(bool)), sub, SLOT(close())))) menu->removeAction(a);
     }
 }
 
