@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <algorithm>
 #include <vector>
@@ -133,6 +134,8 @@ void Window::fitHost() {
     s->adjustSize();
     fitFrameResizing();
 }
+
+QSize Window::sizeHint() const { return layout() ? QWidget::sizeHint() : size(); }
 
 bool Window::fixedSize() const { return minimumSize() == maximumSize(); }
 
@@ -273,6 +276,9 @@ const Window::MenuHandler* Window::FindMenuHandler(const QString& item) const {
 }
 
 void Window::RunOpen(bool show) {
+    // The frame's layout gives the content the frame's size at the first chance it has: the frame
+    // is made around the size the window's code built its content at, before that.
+    if (QMdiSubWindow* s = sub()) s->resize(s->sizeHint());
     Guard("Window.AddMenuHandlers", [this] { AddMenuHandlers(); });
     // The controls open before their window.
     OpenControls(this);
@@ -319,7 +325,10 @@ bool Window::eventFilter(QObject* o, QEvent* e) {
             detail::Restack();
             break;
         case QEvent::LayoutRequest:
-            // The content's size limits changed (a fixed size set, a layout's constraint).
+            // The content's size limits changed (a fixed size set, a layout's constraint), which
+            // may have changed its size: the frame's layout, about to give the content the
+            // frame's size, finds the frame made around the content's first.
+            if (QMdiSubWindow* s = sub(); s && !s->isMinimized() && !s->isMaximized()) s->resize(s->sizeHint());
             fitFrameResizing();
             break;
         case QEvent::Hide:
@@ -332,8 +341,13 @@ bool Window::eventFilter(QObject* o, QEvent* e) {
             if (QMdiSubWindow* s = sub(); s && !panel_ && !e->spontaneous() && s->isHidden() && s->mdiArea() &&
                                           s->mdiArea()->activeSubWindow() == s)
                 if (QMdiSubWindow* next = detail::ActivatedBefore(*s->mdiArea(), s)) s->mdiArea()->setActiveSubWindow(next);
-            // Nor does a frame that stuck out of the area leave the area's scroll bars behind.
-            if (QMdiSubWindow* s = sub(); s && s->isHidden()) detail::UpdateAreaScrollBars(*s);
+            // Nor does a frame that stuck out of the area leave the area's scroll bars behind, nor
+            // its title-bar menu open, whose entries would bring it back (« Réduire », then the
+            // restore box of its bar).
+            if (QMdiSubWindow* s = sub(); s && s->isHidden()) {
+                detail::UpdateAreaScrollBars(*s);
+                if (QMenu* menu = s->systemMenu(); menu && menu->isVisible()) menu->close();
+            }
             break;
         default:
             break;

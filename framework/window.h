@@ -142,6 +142,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A window whose controls stand where its code put them, without a layout, is the size its
+    // code or the user last gave it: its frame is made around that, not around its minimum.
+    QSize sizeHint() const override;
 
 private:
     friend void DestroyAllWindows();
