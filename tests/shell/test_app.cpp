@@ -28,14 +28,12 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -213,20 +211,12 @@ TEST_F(Writing, AWriteThatFailsKeepsTheOldFileAndTheNextChangeTriesAgain) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(old.isEmpty());
-    // A file-size limit stands in for a full disk: writes past it fail, also as root.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    rlimit small = was;
-    small.rlim_cur = old.size();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit full(old.size());
+    ASSERT_TRUE(full.InForce());
     app->prefs->SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
     // The one attempt fails and is not repeated on its own: no timer keeps the program awake.
     const bool settled = QTest::qWaitFor([&] { return !writePending(); }, kEventuallyMs);
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    full.Lift();
     ASSERT_TRUE(settled);
     EXPECT_FALSE(app->prefs->LastSaveSucceeded());
     QFile f(Preferences::FilePath());

@@ -3,6 +3,8 @@
 #include "framework/folders.h"
 #include "shell/preferences.h"
 
+#include "prefs_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,13 +13,11 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <random>
-#include <sys/resource.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,19 +300,11 @@ Preferences largerStore() {
 TEST_F(PrefsFile, SaveOnAFullDiskKeepsTheOldFile) {
     const QByteArray old = record("old", 11, bytes({1}));
     writeFile(old);
-    // A file-size limit stands in for a full disk: writes past it fail with EFBIG, also as root.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    rlimit small = was;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit full(100);
+    ASSERT_TRUE(full.InForce());
     Preferences p = largerStore();
     const bool ok = p.SavePrefs();
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    full.Lift();
 
     EXPECT_FALSE(ok);
     EXPECT_FALSE(p.LastSaveSucceeded());

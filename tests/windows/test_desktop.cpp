@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "desktop_input.h"
+#include "newgame_input.h"
 #include "eventually.h"
 
 #include <gtest/gtest.h>
@@ -169,16 +170,7 @@ TEST_F(DesktopTest, TheNewGameDialogAnswersRealClicksAndKeys) {
     // A local address: the box is a modal dialog frame in the area, centred above the other
     // windows, with a close box and nothing to maximise; a click beside it does nothing; Return
     // answers it.
-    clickOn(d.NetMode[0], QPoint(8, d.NetMode[0]->height() / 2));
-    clickOn(d.RadioButton2, QPoint(8, d.RadioButton2->height() / 2));
-    ASSERT_EVENTUALLY(d.CltIP->isEnabled());
-    // The field's own default is another machine's address: it goes before any key reaches the
-    // dialog, so no Return here can ever aim beyond loopback.
-    d.CltIP->setText(QStringLiteral("127.0.0.2"));
-    clickOn(d.CltIP, d.CltIP->rect().center());
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    xdotool({QStringLiteral("type"), QStringLiteral("localhost")});
-    ASSERT_EVENTUALLY(d.choosen_ip == QStringLiteral("localhost"));
+    ASSERT_NO_FATAL_FAILURE(typeGuestAddress(d, QStringLiteral("localhost")));
     const int boxes = fw::MsgBoxCount();
     bool seen = false, centred = false, onTop = false, noMaximise = false, keyboard = false, held = false;
     int windows = 0;

@@ -17,6 +17,7 @@
 
 #include "app_fixture.h"
 #include "desktop_input.h"
+#include "newgame_input.h"
 #include "eventually.h"
 
 #include <gtest/gtest.h>
@@ -142,15 +143,7 @@ protected:
         wnd::newgame& d = newgame();
         clickOn(d.GameStyle[1], d.GameStyle[1]->rect().center());
         ASSERT_EVENTUALLY(d.NetMode[0]->isVisible());
-        clickOn(d.NetMode[0], QPoint(8, d.NetMode[0]->height() / 2));
-        clickOn(d.RadioButton2, QPoint(8, d.RadioButton2->height() / 2));
-        ASSERT_EVENTUALLY(d.CltIP->isEnabled());
-        // No key or click here ever sends the field's default, another machine's address.
-        d.CltIP->setText(QStringLiteral("127.0.0.2"));
-        clickOn(d.CltIP, d.CltIP->rect().center());
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        xdotool({QStringLiteral("type"), QStringLiteral("127.0.0.1")});
-        ASSERT_EVENTUALLY(d.choosen_ip == QStringLiteral("127.0.0.1"));
+        ASSERT_NO_FATAL_FAILURE(typeGuestAddress(d, QStringLiteral("127.0.0.1")));
     }
 };
 
