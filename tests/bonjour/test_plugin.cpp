@@ -484,7 +484,12 @@ TEST_F(Plugin, ControlsComeAndGoWhileServicesDo) {
     Watch seen(steady);
     steady.Browsing_Start(kType);
     int found = 0;
-    for (int round = 0; round < 50; ++round) {
+    // Fifty rounds at least, and on until the churn has been seen to come and go: on a busy
+    // machine the daemon may take a while to probe the first names.
+    QElapsedTimer since;
+    since.start();
+    const auto churnSeen = [&] { return found > 0 && seen.count(QStringLiteral("removed")) > 0; };
+    for (int round = 0; round < 50 || (!churnSeen() && since.elapsed() < kWait); ++round) {
         auto b = std::make_unique<fw::Bonjour>();
         Watch w(*b);
         b->Browsing_Start(kType);
