@@ -23,7 +23,7 @@ Canvas::Canvas(QWidget* parent)
 
 Canvas::~Canvas() = default;
 
-double Canvas::ScreenRatio() const { return std::clamp(devicePixelRatioF(), 1.0, 4.0); }
+double Canvas::ScreenRatio() const { return Picture::Bounded(devicePixelRatioF()); }
 
 void Canvas::FitBacking() {
     const double r = ScreenRatio();

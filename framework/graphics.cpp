@@ -62,9 +62,9 @@ Graphics::Graphics(QImage* target, std::function<void(const QRect&)> changed)
 
 double Graphics::Ratio() const { return target_->devicePixelRatio(); }
 
-int Graphics::Width() const { return std::max(1, int(std::floor(target_->width() / Ratio() + 1e-6))); }
+int Graphics::Width() const { return Picture::LogicalLength(target_->width(), Ratio()); }
 
-int Graphics::Height() const { return std::max(1, int(std::floor(target_->height() / Ratio() + 1e-6))); }
+int Graphics::Height() const { return Picture::LogicalLength(target_->height(), Ratio()); }
 
 void Graphics::Changed(const QRect& r) const {
     if (changed_) changed_(r.intersected(QRect(0, 0, Width(), Height())));

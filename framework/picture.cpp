@@ -22,7 +22,6 @@ constexpr double kMaxRatio = 4.0;
 
 std::atomic<double> density{0};
 
-double Bounded(double r) { return std::isfinite(r) ? std::clamp(r, kMinRatio, kMaxRatio) : 1.0; }
 
 // The densities the build draws our pictures at; resource ":/pict/<id><suffix>.png".
 struct Variant {
@@ -30,10 +29,11 @@ struct Variant {
     const char* suffix;
 };
 constexpr Variant kVariants[] = {{1, ""}, {1.25, "@1.25x"}, {1.5, "@1.5x"}, {2, "@2x"}, {3, "@3x"}};
-
-// The logical length of an image side drawn at a density (DeviceLength's inverse).
-int LogicalLength(int device, double ratio) { return std::max(1, int(std::floor(device / ratio + 1e-6))); }
 }  // namespace
+
+double Picture::Bounded(double r) { return std::isfinite(r) ? std::clamp(r, kMinRatio, kMaxRatio) : 1.0; }
+
+int Picture::LogicalLength(int device, double ratio) { return std::max(1, int(std::floor(device / ratio + 1e-6))); }
 
 double Picture::Density() {
     double r = density.load();

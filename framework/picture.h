@@ -43,6 +43,10 @@ public:
     // The device pixels a logical length takes at a density: never fewer than the rounded
     // edges of any rectangle of that length cover.
     static int DeviceLength(int logical, double ratio);
+    // The logical length of an image side drawn at a density (DeviceLength's inverse).
+    static int LogicalLength(int device, double ratio);
+    // A density as pictures are drawn at: within the bounds they are made for, 1 where it is no number.
+    static double Bounded(double ratio);
 
     fw::Graphics& Graphics();
     Picture& Mask();

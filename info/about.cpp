@@ -269,12 +269,12 @@ void about::MakePictures() {
     back_ = BackCredit();
     fw::Deref(back_.get(), "BackCredit");
     // Every frame is made at the density its backdrop was drawn for: the screen's.
-    ratio_ = back_->Ratio();
+    const double ratio = back_->Ratio();
     // New pictures are white with an opaque mask: black where the fade lets the frame show, white
     // around the rounded shape, so the frames fade at top and bottom and lose their corners.
-    mask = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
-    MaskInter = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
-    MaskFinal = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
+    mask = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio);
+    MaskInter = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio);
+    MaskFinal = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio);
     mask->Graphics().SetForeColor(0, 0, 0);
     mask->Graphics().FillRect(0, 0, kFrameWidth, kFrameHeight);
     mask->Mask().Graphics().DrawPicture(FrontCredit(), 0, 0);
@@ -284,7 +284,7 @@ void about::MakePictures() {
 }
 
 void about::RenderFrame() {
-    auto frame = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, ratio_);
+    auto frame = std::make_shared<fw::Picture>(kFrameWidth, kFrameHeight, 32, back_->Ratio());
     fw::Graphics& g = frame->Graphics();
     g.DrawPicture(*back_, 0, 0);
     // TheTxt wrapped at kWrapWidth, its first baseline at i.

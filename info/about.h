@@ -135,7 +135,6 @@ private:
     // The backdrop of every frame, fetched once on the main thread: the resource cache is not
     // the producer's to fill.
     fw::PictureRef back_;
-    double ratio_ = 1;
     // TheTxt laid out once in the frames' font at the wrap width; each frame draws only the few
     // lines that show in it.
     fw::WrappedText wrapped_;
