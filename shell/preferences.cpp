@@ -231,7 +231,10 @@ bool Preferences::SavePrefs() {
         lastSaveOk_ = false;
         return false;
     }
-    const QByteArray bytes = Serialise();
+    return write(Serialise());
+}
+
+bool Preferences::write(const QByteArray& bytes) {
     lastSaveOk_ = fw::MakeFolder(fw::PreferencesFolder()) && fw::WriteFileAtomically(FilePath(), bytes);
     if (lastSaveOk_) {
         inFile_ = bytes;
@@ -245,9 +248,10 @@ bool Preferences::SaveIfChanged() {
     if (keepFile_) return false;
     if (!changed_) return true;
     // Changes that came back to what the file holds need no write.
-    if (Serialise() == inFile_ && QFile::exists(FilePath())) {
+    const QByteArray bytes = Serialise();
+    if (bytes == inFile_ && QFile::exists(FilePath())) {
         changed_ = false;
         return true;
     }
-    return SavePrefs();
+    return write(bytes);
 }

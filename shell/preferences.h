@@ -78,6 +78,8 @@ public:
     void Deserialise(const QByteArray& bytes);
 
 private:
+    // The file replaced by bytes, through a temporary file; what was written is then the file's.
+    bool write(const QByteArray& bytes);
     void set(const QByteArray& key, const fw::Variant& value);
     const fw::Variant* find(const QByteArray& key) const;
 
