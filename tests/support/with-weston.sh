@@ -2,18 +2,13 @@
 # Runs a command beside a Wayland compositor of its own, as a Wayland desktop session would be,
 # then stops it: Debian's weston on its headless backend with software rendering, so it needs no
 # seat, no logind and no graphics device, and runs as root as it does as an ordinary user.
-#   with-weston.sh [--screen WIDTHxHEIGHT] command [args...]
+# Its one output is 1280 x 800.
+#   with-weston.sh command [args...]
 # The command gets WAYLAND_DISPLAY, the compositor's socket in a private XDG_RUNTIME_DIR, and
 # QUORRIL_WESTON_CTL, a script that ends the compositor: "kill" (SIGKILL: its clients lose it
 # without a word) or "stop" (SIGTERM); either answers once the compositor is gone.
 set -u
-screen=1280x800
-if [ "${1:-}" = --screen ]; then
-  [[ "${2:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "with-weston: --screen takes WIDTHxHEIGHT" >&2; exit 2; }
-  screen=$2
-  shift 2
-fi
-[ $# -gt 0 ] || { echo "usage: $0 [--screen WIDTHxHEIGHT] command [args...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quorril-weston.XXXXXX")
 chmod 0700 "$dir"
@@ -42,7 +37,7 @@ chmod 0700 "$dir/runtime"
 export XDG_RUNTIME_DIR=$dir/runtime
 socket=quorril-wayland-0
 XDG_CONFIG_HOME=$dir/config weston --backend="$backend" "$renderer" --no-config --idle-time=0 \
-  --socket="$socket" --width="${screen%x*}" --height="${screen#*x}" >"$dir/weston.log" 2>&1 &
+  --socket="$socket" --width=1280 --height=800 >"$dir/weston.log" 2>&1 &
 weston_pid=$!
 # A compositor a test kills is no failure of this script's to report.
 disown "$weston_pid"
