@@ -49,8 +49,10 @@ protected:
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
+            end();
+            break;
         case QEvent::Hide:
-            if (e->type() != QEvent::Hide || o == &sub_) end();
+            if (o == &sub_) end();
             break;
         case QEvent::WindowDeactivate:
             if (o == sub_.window()) end();
