@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -19,6 +20,11 @@ namespace fw {
 namespace {
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+// Fills why, when asked for, with the step that failed and the system's word for err.
+void tell(QString* why, const QString& step, int err) {
+    if (why) *why = step + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+}
 
 bool isFolder(const QByteArray& path) {
     struct stat st {};
@@ -59,12 +65,16 @@ std::optional<QByteArray> followLinks(QByteArray path) {
             if (errno == EINVAL || errno == ENOENT) return path;
             return std::nullopt;
         }
-        if (n >= ssize_t(sizeof buf)) return std::nullopt;
+        if (n >= ssize_t(sizeof buf)) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
         QByteArray next(buf, n);
         // Kept as written: ".." after a linked folder means what the system makes of it.
         if (!next.startsWith('/')) next = path.left(path.lastIndexOf('/') + 1) + next;
         path = next;
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -110,15 +120,21 @@ QString PreferencesFolder() {
     return QDir::cleanPath(home + QStringLiteral("/.config"));
 }
 
-bool MakeFolder(const QString& folder) {
+bool MakeFolder(const QString& folder, QString* why) {
     const QString clean = QDir::cleanPath(folder);
-    if (clean.isEmpty()) return false;
+    if (clean.isEmpty()) {
+        tell(why, QStringLiteral("no folder is named"), ENOENT);
+        return false;
+    }
     if (isFolder(nativePath(clean))) return true;
     const QString parent = QFileInfo(clean).path();
-    if (parent != clean && !MakeFolder(parent)) return false;
+    if (parent != clean && !MakeFolder(parent, why)) return false;
     if (::mkdir(nativePath(clean).constData(), 0700) == 0) return true;
+    const int err = errno;
     // Someone else may have made it in the meantime.
-    return errno == EEXIST && isFolder(nativePath(clean));
+    if (err == EEXIST && isFolder(nativePath(clean))) return true;
+    tell(why, QStringLiteral("the folder %1 cannot be made").arg(clean), err == EEXIST ? ENOTDIR : err);
+    return false;
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString& path, qsizetype maxBytes, bool* unreadable) {
@@ -165,9 +181,12 @@ std::optional<QByteArray> ReadFileBytes(const QString& path, qsizetype maxBytes,
     return data;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data) {
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* why) {
     const std::optional<QByteArray> resolved = followLinks(nativePath(QFileInfo(path).absoluteFilePath()));
-    if (!resolved) return false;
+    if (!resolved) {
+        tell(why, QStringLiteral("its links cannot be followed"), errno);
+        return false;
+    }
     const QByteArray& target = *resolved;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : QByteArray("/");
@@ -181,18 +200,31 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data) {
     QByteArray tmpl = folder + "/." + name + ".XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
+        tell(why, QStringLiteral("no new file can be made in %1").arg(QFile::decodeName(folder)), errno);
         if (dir >= 0) ::close(dir);
         return false;
     }
     // The file keeps the permissions it had.
     struct stat old {};
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, data.constData(), data.size());
-    ok = ok && ::fsync(fd) == 0;
+    // The first step that fails names the failure.
+    QString step;
+    int err = 0;
+    const auto check = [&](bool done, const char* what) {
+        if (!done && step.isEmpty()) {
+            step = QString::fromLatin1(what);
+            err = errno ? errno : EIO;
+        }
+        return done;
+    };
+    errno = 0;
+    bool ok = check(writeAll(fd, data.constData(), data.size()), "the new content cannot be written");
+    ok = ok && check(::fsync(fd) == 0, "the new content cannot reach the disk");
     // close() may report a deferred write error (network file systems); it counts too.
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.constData(), target.constData()) == 0;
+    ok = check(::close(fd) == 0, "the new content cannot reach the disk") && ok;
+    ok = ok && check(::rename(tmpl.constData(), target.constData()) == 0, "the new file cannot take the old one's place");
     if (!ok) {
+        tell(why, step, err);
         ::unlink(tmpl.constData());
         if (dir >= 0) ::close(dir);
         return false;

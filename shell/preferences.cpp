@@ -231,16 +231,29 @@ bool Preferences::SavePrefs() {
         lastSaveOk_ = false;
         return false;
     }
-    return write(Serialise());
+    return write(Serialise(), true);
 }
 
-bool Preferences::write(const QByteArray& bytes) {
-    lastSaveOk_ = fw::MakeFolder(fw::PreferencesFolder()) && fw::WriteFileAtomically(FilePath(), bytes);
+bool Preferences::write(const QByteArray& bytes, bool atQuit) {
+    QString why;
+    lastSaveOk_ = fw::MakeFolder(fw::PreferencesFolder(), &why) && fw::WriteFileAtomically(FilePath(), bytes, &why);
     if (lastSaveOk_) {
         inFile_ = bytes;
         changed_ = false;
+        failureSaid_.clear();
+        return true;
     }
-    return lastSaveOk_;
+    // A timed save that fails again for the same reason would repeat the same words at every change.
+    if (atQuit || why != failureSaid_) {
+        const char* outcome = !atQuit           ? "the file keeps what it held, and the next change tries again"
+                              : bytes == inFile_ ? "it already held these settings"
+                                                 : "the settings it lacks are lost";
+        std::fprintf(stderr, "quorril: the settings could not be saved to %s (%s); %s\n", QFile::encodeName(FilePath()).constData(),
+                     why.toLocal8Bit().constData(), outcome);
+        std::fflush(stderr);
+        failureSaid_ = why;
+    }
+    return false;
 }
 
 bool Preferences::SaveIfChanged() {
@@ -253,5 +266,5 @@ bool Preferences::SaveIfChanged() {
         changed_ = false;
         return true;
     }
-    return write(bytes);
+    return write(bytes, false);
 }

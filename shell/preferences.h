@@ -47,12 +47,14 @@ public:
     // Replaces the file by the store's non-nil entries, in the store's order. Answers whether the
     // new file is in place; on failure the old file is untouched. LastSaveSucceeded() keeps it.
     // A file that was there but could not be read whole when loading is never replaced (stderr
-    // says so).
+    // says so). The quit's own save: a failure is said on stderr every time, as its changes are
+    // then lost.
     bool SavePrefs();
     bool LastSaveSucceeded() const { return lastSaveOk_; }
     // SavePrefs when the store holds something the file lacks since it was last read or written,
     // and nothing at all otherwise (nor for a file that is kept as it is). Answers whether the file
-    // holds the store.
+    // holds the store. A failure is said on stderr once, and again only when its reason changes or
+    // after a write that succeeded.
     bool SaveIfChanged();
     // Called after each SetItem that changes the store (a value set again as it was is no change).
     void SetChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
@@ -79,7 +81,8 @@ public:
 
 private:
     // The file replaced by bytes, through a temporary file; what was written is then the file's.
-    bool write(const QByteArray& bytes);
+    // atQuit: no later write will come to make up for a failure.
+    bool write(const QByteArray& bytes, bool atQuit);
     void set(const QByteArray& key, const fw::Variant& value);
     const fw::Variant* find(const QByteArray& key) const;
 
@@ -91,5 +94,7 @@ private:
     // The bytes the file was last read or written with, and whether the store changed since.
     QByteArray inFile_;
     bool changed_ = false;
+    // The failure stderr last told of, empty since the last write that succeeded.
+    QString failureSaid_;
     std::function<void()> onChange_;
 };

@@ -21,6 +21,7 @@
 #include "eventually.h"
 #include "prefs_file.h"
 #include "qstring_print.h"
+#include "stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -213,11 +216,17 @@ TEST_F(Writing, AWriteThatFailsKeepsTheOldFileAndTheNextChangeTriesAgain) {
     ASSERT_FALSE(old.isEmpty());
     FileSizeLimit full(old.size());
     ASSERT_TRUE(full.InForce());
-    app->prefs->SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
-    // The one attempt fails and is not repeated on its own: no timer keeps the program awake.
-    const bool settled = QTest::qWaitFor([&] { return !writePending(); }, kEventuallyMs);
+    // The one attempt fails, is said once on stderr, and is not repeated on its own: no timer
+    // keeps the program awake.
+    bool settled = false;
+    const QString said = StderrOf([&] {
+        app->prefs->SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
+        settled = QTest::qWaitFor([&] { return !writePending(); }, kEventuallyMs);
+    });
     full.Lift();
     ASSERT_TRUE(settled);
+    EXPECT_EQ(said.count(QStringLiteral("could not be saved to ") + Preferences::FilePath()), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << said.toStdString();
     EXPECT_FALSE(app->prefs->LastSaveSucceeded());
     QFile f(Preferences::FilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

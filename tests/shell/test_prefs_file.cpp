@@ -4,6 +4,7 @@
 #include "shell/preferences.h"
 
 #include "prefs_file.h"
+#include "stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -428,19 +431,60 @@ TEST_F(PrefsFile, AFileThatIsThereButCannotBeReadIsNeverReplaced) {
     EXPECT_TRUE(q.SavePrefs());
 }
 
-// What fn writes on stderr.
-QString stderrOf(const std::function<void()>& fn) {
-    QTemporaryFile capture;
-    if (!capture.open()) return QStringLiteral("<no capture>");
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    ::dup2(capture.handle(), 2);
-    fn();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    capture.seek(0);
-    return QString::fromLocal8Bit(capture.readAll());
+TEST_F(PrefsFile, AFailedSaveIsSaidOnceWithTheFileAndItsReasonAndAgainWhenThatChangesOrAtQuit) {
+    const QByteArray old = record("old", 11, bytes({1}));
+    writeFile(old);
+    Preferences p;
+    ASSERT_TRUE(p.LoadPrefs());
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString isFolder = QString::fromLocal8Bit(std::strerror(EISDIR));
+    // Each step: the obstacle it runs under, its save, and whether stderr then tells of a failure
+    // (with which reason) or stays silent.
+    enum class Obstacle { None, FullDisk, FolderInItsPlace };
+    struct Step {
+        const char* what;
+        Obstacle obstacle;
+        bool atQuit;
+        QString reason;  // empty: nothing said
+        const char* outcome;
+    };
+    const Step steps[] = {
+        {"a timed save on a full disk", Obstacle::FullDisk, false, tooLarge, "the next change tries again"},
+        {"the same failure again", Obstacle::FullDisk, false, {}, nullptr},
+        {"another reason", Obstacle::FolderInItsPlace, false, isFolder, "the next change tries again"},
+        {"the quit's own save", Obstacle::FolderInItsPlace, true, isFolder, "lost"},
+        {"a save that succeeds", Obstacle::None, false, {}, nullptr},
+        {"the first failure after it", Obstacle::FullDisk, false, tooLarge, "the next change tries again"},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        p.SetItem(QStringLiteral("key"), Variant(QString(300 + n++, QLatin1Char('x'))));
+        if (step.obstacle == Obstacle::FolderInItsPlace) {
+            QFile::remove(path());
+            ASSERT_TRUE(fw::MakeFolder(path() + QStringLiteral("/inside")));
+        } else {
+            QDir(path()).removeRecursively();
+        }
+        std::optional<FileSizeLimit> full;
+        if (step.obstacle == Obstacle::FullDisk) {
+            full.emplace(100);
+            ASSERT_TRUE(full->InForce());
+        }
+        bool saved = false;
+        const QString said = StderrOf([&] { saved = step.atQuit ? p.SavePrefs() : p.SaveIfChanged(); });
+        full.reset();
+        EXPECT_EQ(saved, step.obstacle == Obstacle::None);
+        if (step.reason.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            continue;
+        }
+        EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("could not be saved to ") + path())) << said.toStdString();
+        EXPECT_TRUE(said.contains(step.reason)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(step.outcome))) << said.toStdString();
+    }
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(QLatin1Char(' ')).toStdString();
 }
 
 // Valid records (texts under four-letter keys), size bytes in all.
@@ -478,7 +522,7 @@ TEST_F(PrefsFile, AFileLargerThanTheReaderReadsIsKeptAsItIsAndOneThatFitsIsRewri
         p.FixItem(QStringLiteral("difficulty"), Variant(std::int32_t(3)));
         p.SetItem(QStringLiteral("newGameAtStartup"), Variant(false));
         bool saved = false;
-        const QString errors = stderrOf([&] { saved = p.SavePrefs(); });
+        const QString errors = StderrOf([&] { saved = p.SavePrefs(); });
         EXPECT_EQ(saved, c.fits);
         EXPECT_TRUE(strays().isEmpty());
         if (c.fits) {

@@ -1,7 +1,8 @@
-// The real program, run as a normal user: a preferences file that user cannot read is left as it
-// is at quit, with a word on stderr; one they can read is rewritten as ever. Root (also the root of
-// the user namespace an ordinary user's suite runs in) reads every file, so the program then runs
-// without any capability: for the files the test makes, it is then a user like any other.
+// The real program, run as a normal user: a preferences file that user cannot read, or cannot
+// replace in its folder, is left as it is at quit, with a word on stderr; one they can read and
+// replace is rewritten as ever. Root (also the root of the user namespace an ordinary user's suite
+// runs in) reads and writes every file, so the program then runs without any capability: for the
+// files the test makes, it is then a user like any other.
 #include "shell/preferences.h"
 
 #include "child.h"
@@ -61,7 +62,7 @@ Outcome runAsUser(const QString& config, const QString& home) {
     return r;
 }
 
-TEST(PrefsAsAUser, AFileTheUserCannotReadIsLeftAsItIsAndOneTheyCanIsRewritten) {
+TEST(PrefsAsAUser, AFileTheUserCannotReadOrReplaceIsLeftAsItIsWithAWordAndOneTheyCanIsRewritten) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     const QString config = base.filePath(QStringLiteral("config"));
@@ -75,29 +76,48 @@ TEST(PrefsAsAUser, AFileTheUserCannotReadIsLeftAsItIsAndOneTheyCanIsRewritten) {
     old.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(false));
     const QByteArray content = old.Serialise();
 
-    for (const mode_t mode : {mode_t(0000), mode_t(0600)}) {
+    struct Case {
+        const char* what;
+        mode_t file;
+        mode_t folder;
+        const char* said;  // what stderr tells of, or nothing when the quit rewrites the file
+    };
+    const Case cases[] = {
+        {"a file the user cannot read", 0000, 0700, "could not be read"},
+        {"a folder the user cannot write in", 0600, 0500, "could not be saved to"},
+        {"both theirs", 0600, 0700, nullptr},
+    };
+    const QByteArray folderName = QFile::encodeName(config);
+    const QByteArray fileName = QFile::encodeName(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(folderName.constData(), 0700), 0);
         ASSERT_TRUE(WritePrefsFile(file, old));
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        ASSERT_EQ(::chmod(fileName.constData(), c.file), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.folder), 0);
         const Outcome r = runAsUser(config, base.path());
-        ASSERT_EQ(r.exitCode, 0) << "mode " << mode << ": " << r.errors.toStdString();
+        ASSERT_EQ(::chmod(folderName.constData(), 0700), 0);
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
 
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode);
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+        ASSERT_EQ(::stat(fileName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.file);
+        ASSERT_EQ(::chmod(fileName.constData(), 0600), 0);
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray after = f.readAll();
-        if (mode == 0000) {
-            EXPECT_EQ(after, content) << "the high scores were lost";
-            EXPECT_TRUE(r.errors.contains(QStringLiteral("could not be read"))) << r.errors.toStdString();
+        if (c.said) {
+            EXPECT_EQ(after, content) << "the file was changed";
+            // Once, naming the file.
+            EXPECT_EQ(r.errors.count(QString::fromLatin1(c.said)), 1) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains(file)) << r.errors.toStdString();
         } else {
             // The quit wrote the file: the defaults joined the scores.
             Preferences written;
             written.Deserialise(after);
             EXPECT_EQ(written.GetItem(QStringLiteral("name_0")), fw::Variant(QStringLiteral("Zoé")));
             EXPECT_EQ(written.GetIntegerItem(QStringLiteral("difficulty")), 3);
-            EXPECT_FALSE(r.errors.contains(QStringLiteral("could not be read"))) << r.errors.toStdString();
+            EXPECT_FALSE(r.errors.contains(QStringLiteral("could not be"))) << r.errors.toStdString();
         }
         // No temporary file is left beside it (the sound system may add a folder of its own).
         const QStringList strays = QDir(config).entryList({QStringLiteral(".Quorril*")}, QDir::AllEntries | QDir::Hidden);
