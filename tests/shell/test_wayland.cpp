@@ -7,6 +7,7 @@
 // platform, driven through the accessibility interface an assistive tool uses (the actions that
 // AT-SPI calls), in a process of its own for the compositor to take down.
 #include "framework/application.h"
+#include "framework/timer.h"
 #include "shell/app.h"
 #include "shell/preferences.h"
 
@@ -33,6 +34,8 @@ namespace {
 
 // Set in the program's process: the preferences folder it runs with.
 constexpr const char* kProgramConfig = "QUORRIL_WAYLAND_PROGRAM";
+// What the program prints once its change is due in the file.
+constexpr const char* kSavedLine = "quorril-test: the change is saved\n";
 
 Preferences readFile(const QString& path) {
     Preferences p;
@@ -69,7 +72,9 @@ bool chooseBruitage() {
     return true;
 }
 
-// The program's process: it runs until its compositor goes, which ends it from inside Qt.
+// The program's process: it runs until its compositor goes, which ends it from inside Qt. Once
+// its change is due in the file (the timed write the change started has run), it says so on
+// stdout: the file itself is read only after the compositor's end.
 TEST(WaylandProgram, RunsUntilItsCompositorGoes) {
     if (!qEnvironmentVariableIsSet(kProgramConfig)) GTEST_SKIP() << "the program's side of WaylandSession";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
@@ -78,8 +83,17 @@ TEST(WaylandProgram, RunsUntilItsCompositorGoes) {
     shell::Prepare(*app);
     auto* driver = new QTimer(app);
     driver->setInterval(50);
-    QObject::connect(driver, &QTimer::timeout, [driver] {
-        if (fw::Application::Current() && chooseBruitage()) driver->stop();
+    QObject::connect(driver, &QTimer::timeout, [driver, app, chosen = false]() mutable {
+        if (!fw::Application::Current() || !app->prefs) return;
+        if (!chosen) {
+            chosen = chooseBruitage();
+            return;
+        }
+        const auto* save = app->findChild<fw::Timer*>(QStringLiteral("PrefsSave"));
+        if (!save || save->Mode() != fw::Timer::ModeOff) return;
+        driver->stop();
+        std::fputs(kSavedLine, stdout);
+        std::fflush(stdout);
     });
     driver->start();
     app->Run();
@@ -101,15 +115,17 @@ TEST(WaylandSession, TheCompositorGoingAwayLeavesTheRunsChangesInTheFile) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     env.insert(QString::fromLatin1(kProgramConfig), config.path());
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WaylandProgram.*")});
     ASSERT_TRUE(program.waitForStarted(kEventuallyMs));
 
-    // The sound effects go off in the file while the program runs on.
+    // The sound effects go off while the program runs on; it tells when that is due in the file.
+    QByteArray said;
     ASSERT_EVENTUALLY([&] {
-        const Preferences p = readFile(file);
-        return p.HasKey(QStringLiteral("sndBruitage")) && !p.GetBooleanItem(QStringLiteral("sndBruitage"));
+        said += program.readAllStandardOutput();
+        return said.contains(kSavedLine) || program.state() != QProcess::Running;
     }());
+    ASSERT_TRUE(said.contains(kSavedLine)) << said.toStdString();
     ASSERT_EQ(program.state(), QProcess::Running);
 
     ASSERT_EQ(QProcess::execute(qEnvironmentVariable("QUORRIL_WESTON_CTL"), {QStringLiteral("kill")}), 0);
@@ -119,8 +135,9 @@ TEST(WaylandSession, TheCompositorGoingAwayLeavesTheRunsChangesInTheFile) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(program.exitCode(), 3);
 
+    // Only now, with the program and its compositor gone, is the file read.
     const Preferences written = readFile(file);
-    EXPECT_FALSE(written.GetBooleanItem(QStringLiteral("sndBruitage")));
+    EXPECT_TRUE(written.HasKey(QStringLiteral("sndBruitage")) && !written.GetBooleanItem(QStringLiteral("sndBruitage")));
     EXPECT_FALSE(written.GetBooleanItem(QStringLiteral("sndAmbiance")));
     EXPECT_TRUE(written.GetBooleanItem(QStringLiteral("sndEndgame")));
     EXPECT_EQ(written.GetIntegerItem(QStringLiteral("difficulty")), 3);
