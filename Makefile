@@ -15,12 +15,23 @@ run:
 	@$(BUILD)/quorril
 
 # The game, its plug-in and its icons, built as for `make run` (a build folder made by `make test`
-# is used as it is), installed under PREFIX with its desktop entry (desktop/).
+# is used as it is), installed under PREFIX with its desktop entry (desktop/). Run by root (sudo)
+# in another user's clone, the build runs as the owner of the build folder (of the clone, before
+# there is one), and the install writes nothing there (it runs the desktop folder's install
+# script alone: `cmake --install` would leave CMake's own list in the build folder), so that the
+# folder stays that user's, file for file. The folders it makes are open to every user whatever
+# the umask (sudo keeps a private one of the user's), as CMake makes the files.
 install:
 	@scripts/deps.sh run
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
-	@prefix=$$(realpath -ms -- "$(PREFIX)") && cmake --install $(BUILD) --prefix "$$prefix"
+	@dir=$(BUILD); [ -d "$$dir" ] || dir=.; owner=$$(stat -c %u -- "$$dir"); as=; \
+	if [ "$$(id -u)" -eq 0 ] && [ "$$owner" -ne 0 ]; then \
+	  groups=--clear-groups; \
+	  if getent passwd "$$owner" >/dev/null; then groups=--init-groups; fi; \
+	  as="setpriv --reuid=$$owner --regid=$$(stat -c %g -- "$$dir") $$groups --"; \
+	fi; \
+	{ test -f $(BUILD)/CMakeCache.txt || $$as cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null; } && \
+	$$as cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
+	@umask 022 && prefix=$$(realpath -ms -- "$(PREFIX)") && cmake -DCMAKE_INSTALL_PREFIX="$$prefix" -P $(BUILD)/desktop/cmake_install.cmake
 
 # What `make install` put under PREFIX, by the list it left there.
 uninstall:

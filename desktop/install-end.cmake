@@ -19,28 +19,26 @@ if(NOT exec MATCHES "^[A-Za-z0-9/._+%-]+$")
 endif()
 set(QUORRIL_EXEC "${exec}")
 file(READ "${quorril_desktop_template}" template)
-file(CONFIGURE OUTPUT "${quorril_staging}/quorril.desktop" CONTENT "${template}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${quorril_staging}/quorril.desktop")
+string(CONFIGURE "${template}" entry @ONLY)
+quorril_install_text(quorril.desktop "${CMAKE_INSTALL_PREFIX}/share/applications" "${entry}")
 
-# The list of what went under the prefix, kept there: `make uninstall` needs no build folder.
-# Relative names; a folder this install made ends in "/".
-set(listed "${quorril_manifest}")
+# The list written first names what went under the prefix; should the install have put anything
+# else there, it is written again with that too.
+set(listed_first "${quorril_list_text}")
 string(LENGTH "${quorril_root}/" root_length)
 foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
   string(FIND "${file}" "${quorril_root}/" at)
   if(at EQUAL 0)
     string(SUBSTRING "${file}" ${root_length} -1 relative)
-    list(APPEND listed "${relative}")
+    list(APPEND quorril_listed "${relative}")
   endif()
 endforeach()
-list(APPEND listed ${quorril_made_dirs} ${quorril_listed_before})
-list(REMOVE_DUPLICATES listed)
-list(SORT listed)
-list(JOIN listed "\n" text)
-get_filename_component(manifest_name "${quorril_manifest}" NAME)
-get_filename_component(manifest_dir "${quorril_manifest}" DIRECTORY)
-file(WRITE "${quorril_staging}/${manifest_name}" "${text}\n")
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${manifest_dir}" TYPE FILE FILES "${quorril_staging}/${manifest_name}")
+list(REMOVE_DUPLICATES quorril_listed)
+list(SORT quorril_listed)
+list(JOIN quorril_listed "\n" text)
+if(NOT text STREQUAL listed_first)
+  quorril_write_list()
+endif()
 
 # The desktop sees new icons by the theme folder's time. A cache that is there already is brought
 # up to date, so that it hides nothing; none is made where there was none. Without the tools,

@@ -398,10 +398,13 @@ void installMaker() {
 bool LoadPlugins() {
     if (!QCoreApplication::instance()) return false;
     // Beside the program where it was built; in the plug-in folder of the prefix it was installed
-    // in, reached from its own folder, so that a prefix works wherever it lies.
+    // in, reached from its own folder, so that a prefix works wherever it lies. Only an installed
+    // program, in a prefix's bin folder, looks there: one run from a build folder never loads a
+    // plug-in that some install left near it.
     const QDir own(QCoreApplication::applicationDirPath());
     const QString file = QStringLiteral("libBonjour.so");
-    return LoadPlugin(own.filePath(file)) ||
+    if (LoadPlugin(own.filePath(file))) return true;
+    return own.dirName() == QStringLiteral(QUORRIL_INSTALL_BINDIR) &&
            LoadPlugin(QDir::cleanPath(own.filePath(QStringLiteral(QUORRIL_INSTALLED_PLUGIN_DIR "/") + file)));
 }
 

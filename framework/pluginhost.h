@@ -13,8 +13,9 @@
 
 namespace fw {
 
-// Loads libBonjour.so from the program's folder, else from the installed plug-in folder beside it
-// (../lib/quorril). Answers whether its control class is bound.
+// Loads libBonjour.so from the program's folder, else, for a program in a prefix's bin folder,
+// from the installed plug-in folder beside it (../lib/quorril). Answers whether its control class
+// is bound.
 bool LoadPlugins();
 // Loads the plug-in at path and runs its entry (again, when it is loaded already).
 bool LoadPlugin(const QString& path);

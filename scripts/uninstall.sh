@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes away what `make install` put under a prefix, as the list that install left there names
 # it (lib/quorril/install_manifest.txt): its files, then the folders it made, each only once
-# empty. Nothing else under the prefix is touched, and no build folder is needed.
+# empty. Nothing else under the prefix is touched, and no build folder is needed. A listed file
+# that is not there (an install that stopped halfway) is passed over.
 #   uninstall.sh PREFIX
 set -euo pipefail
 prefix=${1:?usage: uninstall.sh PREFIX}
@@ -11,6 +12,18 @@ if [ ! -f "$list" ]; then
   echo "uninstall: nothing of Quorril is installed under $prefix"
   exit 0
 fi
+
+# Nothing goes whose real place is outside the prefix's own: a folder on the way to it may be a
+# link that leads out (share to another disk), and the prefix itself may be reached through one.
+# `inside NAME` prints the real name of the prefix's entry NAME (relative to it): its folder's
+# real name, then its own, when that folder is the prefix or lies in it; else it fails.
+real_prefix=$(realpath -e -- "$prefix")
+inside() {
+  local parent
+  parent=$(realpath -e -- "$(dirname -- "$prefix/$1")" 2>/dev/null) || return 1
+  [[ $parent/ == "${real_prefix%/}"/* ]] || return 1
+  echo "${parent%/}/$(basename -- "$1")"
+}
 
 # Names relative to the prefix, a folder's ending in "/" ("./": the prefix itself); any other
 # line (an absolute name, a "..", an odd character) is not one this install wrote, and is left
@@ -33,21 +46,30 @@ while IFS= read -r entry || [ -n "$entry" ]; do
   esac
 done <"$list"
 
-for f in ${files[@]+"${files[@]}"}; do
-  if [ -f "$prefix/$f" ] || [ -L "$prefix/$f" ]; then
-    rm -f -- "$prefix/$f"
+for f in ${files[@]+"${files[@]}"} "$manifest"; do
+  if ! real=$(inside "$f"); then
+    if [ -e "$prefix/$f" ] || [ -L "$prefix/$f" ]; then
+      echo "uninstall: $prefix/$f lies outside $prefix (through a link), left alone" >&2
+    fi
+  elif [ -f "$real" ] || [ -L "$real" ]; then
+    rm -f -- "$real"
     echo "-- Removing: $prefix/$f"
   fi
 done
-rm -f -- "$list"
 # The deepest folders first, so that a folder emptied by its sub-folders' going goes too.
 while IFS= read -r d; do
   [ -n "$d" ] || continue
-  dir=$prefix/$d
-  [ "$d" != . ] || dir=$prefix
-  [ -d "$dir" ] && [ ! -L "$dir" ] || continue
-  if [ -z "$(ls -A -- "$dir")" ]; then
-    rmdir -- "$dir"
+  if [ "$d" = . ]; then
+    dir=$prefix
+    real=$real_prefix
+    [ ! -L "$prefix" ] || continue
+  else
+    dir=$prefix/$d
+    real=$(inside "$d") || continue
+  fi
+  [ -d "$real" ] && [ ! -L "$real" ] || continue
+  if [ -z "$(ls -A -- "$real")" ]; then
+    rmdir -- "$real"
     echo "-- Removing: $dir/"
   fi
 done < <(for d in ${dirs[@]+"${dirs[@]}"}; do printf '%s\t%s\n' "$(tr -cd / <<<"$d" | wc -c)" "$d"; done | sort -rn | cut -f2-)

@@ -1,7 +1,7 @@
 // The program itself with its plug-in: it loads libBonjour.so from the folder it runs from,
-// wherever that folder is, and a machine without the daemon, a program without its plug-in or
-// with a damaged one (cut short, a FIFO in its place), or a daemon that answers nothing, still
-// starts, plays against the computer and quits.
+// wherever that folder is (installed, from its prefix's plug-in folder), and a machine without
+// the daemon, a program without its plug-in or with a damaged one (cut short, a FIFO in its
+// place), or a daemon that answers nothing, still starts, plays against the computer and quits.
 #include "shell/preferences.h"
 
 #include "child.h"
@@ -22,15 +22,22 @@ namespace {
 
 constexpr int kWait = 15000;
 
-// The program copied into a folder of its own, with or without its plug-in beside it.
+// The program copied into a folder of its own, with or without its plug-in beside it; or into a
+// sub-folder of it, the plug-in into another (a prefix's bin and lib/quorril).
 struct Installed {
     QTemporaryDir dir, config;
     QProcess program;
+    QString exe, pluginFile;
 
-    explicit Installed(bool withPlugin) {
-        QFile::copy(QStringLiteral(QUORRIL_BINARY), dir.filePath(QStringLiteral("quorril")));
-        QFile(dir.filePath(QStringLiteral("quorril"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (withPlugin) QFile::copy(QStringLiteral(QUORRIL_PLUGIN_PATH), dir.filePath(QStringLiteral("libBonjour.so")));
+    explicit Installed(bool withPlugin, const QString& programFolder = QStringLiteral("."),
+                       const QString& pluginFolder = QStringLiteral("."))
+        : exe(QDir::cleanPath(dir.filePath(programFolder + QStringLiteral("/quorril")))),
+          pluginFile(QDir::cleanPath(dir.filePath(pluginFolder + QStringLiteral("/libBonjour.so")))) {
+        QDir(dir.path()).mkpath(programFolder);
+        QDir(dir.path()).mkpath(pluginFolder);
+        QFile::copy(QStringLiteral(QUORRIL_BINARY), exe);
+        QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (withPlugin) QFile::copy(QStringLiteral(QUORRIL_PLUGIN_PATH), pluginFile);
     }
     void start(const QString& bus) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,9 +45,9 @@ struct Installed {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus);
         program.setProcessEnvironment(env);
-        program.start(dir.filePath(QStringLiteral("quorril")), {});
+        program.start(exe, {});
     }
-    QString plugin() const { return dir.filePath(QStringLiteral("libBonjour.so")); }
+    QString plugin() const { return pluginFile; }
     // Whether the running program has that file mapped.
     bool maps(const QString& file) const {
         QFile m(QStringLiteral("/proc/%1/maps").arg(program.processId()));
@@ -85,6 +92,22 @@ TEST(Program, MovedToAnotherFolderItLoadsThePluginBesideIt) {
     EXPECT_FALSE(q.maps(QStringLiteral(QUORRIL_PLUGIN_PATH)));
     EXPECT_TRUE(QTest::qWaitFor(Installed::gameUp, kWait));
     EXPECT_TRUE(q.quit());
+}
+
+// The prefix's plug-in folder, ../lib/quorril from the program's, is an installed program's alone:
+// a program in any other folder (a build folder) leaves a plug-in there alone.
+TEST(Program, OnlyAProgramInABinFolderLoadsThePluginOfItsPrefix) {
+    for (const char* folder : {"bin", "build"}) {
+        SCOPED_TRACE(folder);
+        const QString programFolder = QString::fromLatin1(folder);
+        Installed q(true, programFolder, QStringLiteral("lib/quorril"));
+        q.start(QStringLiteral("unix:path=/nonexistent/quorril-no-bus"));
+        ASSERT_TRUE(q.program.waitForStarted());
+        // The game against the computer comes up: the start went past the plug-in.
+        EXPECT_TRUE(QTest::qWaitFor(Installed::gameUp, kWait));
+        EXPECT_EQ(q.maps(q.plugin()), programFolder == QStringLiteral("bin"));
+        EXPECT_TRUE(q.quit());
+    }
 }
 
 TEST(Program, WithoutTheDaemonOrWithoutThePluginItStartsAndPlays) {
