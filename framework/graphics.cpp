@@ -41,6 +41,19 @@ QRect DeviceRect(const QRect& r, double ratio) {
     return QRect(x0, y0, Device(r.x() + r.width(), ratio) - x0, Device(r.y() + r.height(), ratio) - y0);
 }
 
+QRect DeviceRect(const QRect& r, double ratio, const QSize& image) {
+    QRect d = DeviceRect(r, ratio);
+    // An image is its logical size times the density rounded up, so the rounded product of its
+    // far edge can fall short of its last device row or column: those belong to the last logical
+    // pixel, and a rectangle that reaches it takes them too.
+    if (r.isEmpty()) return d;
+    if (r.x() + r.width() >= Picture::LogicalLength(image.width(), ratio))
+        d.setRight(std::max(d.right(), image.width() - 1));
+    if (r.y() + r.height() >= Picture::LogicalLength(image.height(), ratio))
+        d.setBottom(std::max(d.bottom(), image.height() - 1));
+    return d;
+}
+
 QString MapFontName(const QString& name) {
     if (name.compare(QLatin1String("Monaco"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
@@ -76,23 +89,29 @@ QFont Graphics::Font() const {
     return f;
 }
 
+QRect Graphics::DevicePart(const QRect& r) const { return DeviceRect(r, Ratio(), target_->size()); }
+
 void Graphics::FillRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     QImage view = DeviceView(*target_);
     QPainter p(&view);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(DeviceRect(QRect(x, y, w, h), Ratio()), ForeColor);
+    p.fillRect(DevicePart(QRect(x, y, w, h)), ForeColor);
     p.end();
     Changed(QRect(x, y, w, h));
 }
 
 void Graphics::FillRoundRect(int x, int y, int w, int h, int cornerW, int cornerH) {
     if (w <= 0 || h <= 0) return;
-    QPainter p(target_);
+    // On the device pixels a FillRect of the rectangle fills: its straight edges are whole
+    // pixels, out to the target's last ones.
+    const double r = Ratio();
+    QImage view = DeviceView(*target_);
+    QPainter p(&view);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(ForeColor);
-    p.drawRoundedRect(QRectF(x, y, w, h), cornerW / 2.0, cornerH / 2.0);
+    p.drawRoundedRect(QRectF(DevicePart(QRect(x, y, w, h))), cornerW / 2.0 * r, cornerH / 2.0 * r);
     p.end();
     Changed(QRect(x, y, w, h));
 }
@@ -109,7 +128,7 @@ void Graphics::DrawPicture(const Picture& pic, int x, int y) {
 
 void Graphics::Blit(const Picture& pic, const QRect& dest, const QPoint& origin) {
     const double r = Ratio();
-    const QRect to = DeviceRect(dest, r) & QRect(QPoint(0, 0), target_->size());
+    const QRect to = DevicePart(dest) & QRect(QPoint(0, 0), target_->size());
     if (to.isEmpty()) return;
     const QImage& src = pic.Composed();
     QImage view = DeviceView(*target_);
@@ -123,7 +142,7 @@ void Graphics::Blit(const Picture& pic, const QRect& dest, const QPoint& origin)
         // A picture of another density is brought to this one.
         p.setClipRect(to);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(origin.x() * r, origin.y() * r, pic.Width() * r, pic.Height() * r), src, QRectF(src.rect()));
+        p.drawImage(QRectF(DevicePart(QRect(origin, QSize(pic.Width(), pic.Height())))), src, QRectF(src.rect()));
     }
     p.end();
 }
@@ -138,11 +157,14 @@ void Graphics::DrawPicture(const Picture& pic, int dx, int dy, int dw, int dh, i
     if (dw == sw && dh == sh) {
         Blit(pic, QRect(dx, dy, dw, dh), QPoint(dx - sx, dy - sy));
     } else {
-        const double r = Ratio(), pr = pic.Ratio();
+        // From the picture's device pixels to the target's, each side's rectangle taken as a
+        // FillRect of it would fill it.
+        const QImage& src = pic.Composed();
         QImage view = DeviceView(*target_);
         QPainter p(&view);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(dx * r, dy * r, dw * r, dh * r), pic.Composed(), QRectF(sx * pr, sy * pr, sw * pr, sh * pr));
+        p.drawImage(QRectF(DevicePart(QRect(dx, dy, dw, dh))), src,
+                    QRectF(DeviceRect(QRect(sx, sy, sw, sh), pic.Ratio(), src.size())));
         p.end();
     }
     Changed(QRect(dx, dy, dw, dh));
@@ -214,7 +236,7 @@ QColor Graphics::Pixel(int x, int y) const {
 
 void Graphics::SetPixel(int x, int y, const QColor& c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-    const QRect device = DeviceRect(QRect(x, y, 1, 1), Ratio()) & target_->rect();
+    const QRect device = DevicePart(QRect(x, y, 1, 1)) & target_->rect();
     for (int dy = device.top(); dy <= device.bottom(); ++dy)
         for (int dx = device.left(); dx <= device.right(); ++dx) target_->setPixelColor(dx, dy, c);
     Changed(QRect(x, y, 1, 1));

@@ -19,6 +19,9 @@ class Picture;
 // A logical rectangle's device pixels at a density: every edge rounded on its own, so
 // rectangles that meet meet in device pixels too, neither overlapping nor leaving a gap.
 QRect DeviceRect(const QRect& r, double ratio);
+// The same in an image of that many device pixels at the density: a rectangle that reaches the
+// image's far edge takes its last device pixels too, which the rounded edge may leave out.
+QRect DeviceRect(const QRect& r, double ratio, const QSize& image);
 
 // Debian's stand-ins for the font names that program code asks for.
 QString MapFontName(const QString& name);
@@ -86,6 +89,8 @@ public:
 
 private:
     void Changed(const QRect& r) const;
+    // A logical rectangle's device pixels in the target.
+    QRect DevicePart(const QRect& r) const;
     // The part dest of a picture whose top left lies at origin, both logical.
     void Blit(const Picture& pic, const QRect& dest, const QPoint& origin);
 

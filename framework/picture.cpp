@@ -15,6 +15,8 @@
 namespace fw {
 
 namespace {
+// The most device pixels a side of a picture may have: a damaged size asks for no more memory
+// than that, however dense the screen.
 constexpr int kMaxSide = 16384;
 // Densities outside these bounds are drawn at the nearest one and left to Qt to scale.
 constexpr double kMinRatio = 1.0;
@@ -62,7 +64,10 @@ Picture::Picture(int w, int h, int depth) : Picture(w, h, depth, Density()) {}
 
 Picture::Picture(int w, int h, int /*depth*/, double ratio)
     : width_(w < 1 ? 1 : w), height_(h < 1 ? 1 : h), ratio_(Bounded(ratio)) {
-    image_ = QImage(DeviceLength(width_, ratio_), DeviceLength(height_, ratio_), QImage::Format_RGB32);
+    // Compared before rounding to whole pixels: a damaged size times the density may not fit an int.
+    auto fits = [this](int side) { return side * ratio_ - 1e-6 <= kMaxSide; };
+    if (fits(width_) && fits(height_))
+        image_ = QImage(DeviceLength(width_, ratio_), DeviceLength(height_, ratio_), QImage::Format_RGB32);
     if (image_.isNull()) {
         width_ = height_ = 1;
         ratio_ = 1;
@@ -75,17 +80,17 @@ Picture::Picture(int w, int h, int /*depth*/, double ratio)
 Picture::~Picture() = default;
 
 std::shared_ptr<Picture> Picture::New(int w, int h) {
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return nullptr;
+    if (w < 1 || h < 1) return nullptr;
+    // Made 1 x 1 when its device pixels are too many: refused below.
     auto p = std::make_shared<Picture>(w, h);
     if (p->Width() != w || p->Height() != h) return nullptr;
     return p;
 }
 
 std::shared_ptr<Picture> Picture::FromImage(const QImage& image) {
-    if (image.isNull()) return nullptr;
+    if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return nullptr;
     const double r = Bounded(image.devicePixelRatio());
     const int w = LogicalLength(image.width(), r), h = LogicalLength(image.height(), r);
-    if (w > kMaxSide || h > kMaxSide) return nullptr;
     auto p = std::make_shared<Picture>(w, h, 32, r);
     if (p->Width() != w || p->Height() != h) return nullptr;
     QImage pixels = image.convertToFormat(QImage::Format_RGB32);

@@ -17,16 +17,18 @@ class Graphics;
 class Picture {
 public:
     // w and h below 1 are taken as 1: a picture always has pixels. Without a density the
-    // picture takes the screen's (Density()).
+    // picture takes the screen's (Density()). A size whose device pixels are too many on a side,
+    // or cannot be allocated, gives a 1 x 1 picture at density 1.
     Picture(int w, int h, int depth = 32);
     Picture(int w, int h, int depth, double density);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    // A new picture, or null when the size is not positive or too large to allocate.
+    // A new picture, or null when the size is not positive, or its device pixels too many on a
+    // side or too many to allocate.
     static std::shared_ptr<Picture> New(int w, int h);
-    // An opaque copy of the image (no mask), or null for a null image.
+    // An opaque copy of the image (no mask), or null for a null image or one too large.
     static std::shared_ptr<Picture> FromImage(const QImage& image);
     // The application's picture resource with this id, or null when there is none.
     static std::shared_ptr<Picture> FromResource(int id);

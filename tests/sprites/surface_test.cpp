@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -311,6 +314,102 @@ TEST(Pictures, MaskBlendsAndTheComposedFormIsCached) {
     p->Graphics().SetPixel(3, 0, QColor(1, 2, 3));
     target.Graphics().DrawPicture(*p, 0, 0);
     EXPECT_EQ(p->ComposeCount(), builds + 2);
+}
+
+// Every drawing that covers a picture edge to edge reaches its last device row and column: the
+// picture holds its size times the density rounded up, while a rectangle's edges round to the
+// nearest device pixel (79 at 1.75 is 138.25: 139 rows, one past the rounded edge).
+TEST(Pictures, DrawingEdgeToEdgeReachesEveryDevicePixel) {
+    const QColor ink(20, 30, 40);
+    auto inked = [&](int w, int h, double r) {
+        auto p = std::make_unique<fw::Picture>(w, h, 32, r);
+        p->Graphics().ForeColor = ink;
+        p->Graphics().FillRect(0, 0, w, h);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int tol;          // how far a pixel may be from the ink (a scaled drawing blends)
+        bool roundEnds;   // the corners' own pixels are not counted
+        std::function<void(fw::Picture&, int w, int h)> draw;
+    };
+    const Case cases[] = {
+        {"FillRect", 0, false, [](fw::Picture& p, int w, int h) { p.Graphics().FillRect(0, 0, w, h); }},
+        {"FillRoundRect", 0, true,
+         [](fw::Picture& p, int w, int h) { p.Graphics().FillRoundRect(0, 0, w, h, 4, 4); }},
+        {"a picture of the density", 0, false,
+         [&](fw::Picture& p, int w, int h) { p.Graphics().DrawPicture(*inked(w, h, p.Ratio()), 0, 0); }},
+        {"a 1x picture", 2, false,
+         [&](fw::Picture& p, int w, int h) { p.Graphics().DrawPicture(*inked(w, h, 1), 0, 0); }},
+        {"a smaller picture scaled", 2, false,
+         [&](fw::Picture& p, int w, int h) {
+             auto small = inked((w + 1) / 2, (h + 1) / 2, p.Ratio());
+             p.Graphics().DrawPicture(*small, 0, 0, w, h, 0, 0, small->Width(), small->Height());
+         }},
+    };
+    for (double r : {1.0, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25})
+        for (QSize size : {QSize(79, 81), QSize(70, 70), QSize(3, 1), QSize(437, 99)})
+            for (const Case& c : cases) {
+                const int w = size.width(), h = size.height();
+                fw::Picture p(w, h, 32, r);
+                p.Graphics().ForeColor = ink;
+                c.draw(p, w, h);
+                const QImage& img = p.Image();
+                const int corner = c.roundEnds ? int(std::ceil(2 * r)) + 1 : 0;
+                QRect off;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const bool inCorner = (x < corner || x >= img.width() - corner) &&
+                                              (y < corner || y >= img.height() - corner);
+                        if (!inCorner && !Near(img.pixelColor(x, y), ink, c.tol)) off |= QRect(x, y, 1, 1);
+                    }
+                EXPECT_TRUE(off.isEmpty()) << c.what << " at " << r << ", " << w << " x " << h << " (" << img.width()
+                                           << " x " << img.height() << " device pixels): not drawn within (" << off.x()
+                                           << ", " << off.y() << ") " << off.width() << " x " << off.height();
+            }
+    // The last logical pixel is every device pixel past its neighbour's.
+    for (double r : {1.25, 1.75}) {
+        fw::Picture dot(79, 79, 32, r);
+        dot.Graphics().SetPixel(78, 78, ink);
+        EXPECT_EQ(dot.Image().pixelColor(dot.Image().width() - 1, dot.Image().height() - 1), ink) << r;
+    }
+}
+
+// The bound on a picture's size counts its device pixels: at a dense screen a size the bound
+// allows at 1x is refused when its pixels would pass the bound, whichever way it is made.
+TEST(Pictures, TheSizeBoundCountsDevicePixels) {
+    constexpr int kBound = 16384;
+    struct Restore {
+        double was = fw::Picture::Density();
+        ~Restore() { fw::Picture::SetDensity(was); }
+    } restore;
+    for (double r : {1.0, 1.25, 1.75, 2.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << r);
+        fw::Picture::SetDensity(r);
+        // The longest side whose device pixels stay within the bound.
+        int longest = int(kBound / r);
+        while (fw::Picture::DeviceLength(longest + 1, r) <= kBound) ++longest;
+        ASSERT_LE(fw::Picture::DeviceLength(longest, r), kBound);
+        auto wide = fw::Picture::New(longest, 1), tall = fw::Picture::New(1, longest);
+        ASSERT_TRUE(wide && tall);
+        EXPECT_EQ(wide->Image().width(), fw::Picture::DeviceLength(longest, r));
+        EXPECT_EQ(tall->Image().height(), fw::Picture::DeviceLength(longest, r));
+        EXPECT_FALSE(fw::Picture::New(longest + 1, 1));
+        EXPECT_FALSE(fw::Picture::New(1, longest + 1));
+
+        for (QSize device : {QSize(kBound, 1), QSize(1, kBound), QSize(kBound + 1, 1), QSize(1, kBound + 1)}) {
+            QImage img(device, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            img.setDevicePixelRatio(r);
+            const bool within = device.width() <= kBound && device.height() <= kBound;
+            EXPECT_EQ(fw::Picture::FromImage(img) != nullptr, within) << device.width() << " x " << device.height();
+        }
+
+        // A damaged size, times the density, is no int: the picture is a pixel.
+        fw::Picture huge(INT_MAX, INT_MAX, 32, r);
+        EXPECT_EQ(huge.Width(), 1);
+        EXPECT_EQ(huge.Image().size(), QSize(1, 1));
+    }
 }
 
 TEST(Pictures, NewPictureIsWhiteAndBadSizesAreRefused) {

@@ -2,6 +2,7 @@
 // density, not a 1x picture enlarged, while everything the player does stays where it was.
 // One program, run at several scale factors (QT_SCALE_FACTOR, set by the test's environment): the
 // 1x run keeps its picture of the board (QUORRIL_DENSITY_REF), the denser runs compare theirs.
+#include "framework/graphics.h"
 #include "framework/picture.h"
 #include "info/about.h"
 #include "net/serveur.h"
@@ -26,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,17 +110,61 @@ protected:
         QTest::mouseMove(&k(), to);
         QTest::mouseRelease(&k(), Qt::LeftButton, {}, to);
     }
-    // The same position at every density: our token in column 3, the opponent's in column 4.
-    void play() {
-        dropAt(QPoint(75 + 70 * 3 + 35, 40));
+    // Our lit token dropped in a column, then the opponent's token in another, both landed.
+    void exchange(int ours, int theirs) {
+        dropAt(QPoint(75 + 70 * ours + 35, 40));
         ASSERT_TRUE(settle());
-        ASSERT_TRUE(k().AcceptsOpponentMove(4, 1));
-        k().PlaceJeton(4, 2, 0, 1);
+        ASSERT_TRUE(k().AcceptsOpponentMove(theirs, k().CouleurAdv));
+        k().PlaceJeton(theirs, 2, 0, k().CouleurAdv);
         ASSERT_TRUE(settle());
     }
-    // The board as the screen gets it, in device pixels.
+    // The same position at every density: our token in column 3, the opponent's in column 4.
+    void play() { exchange(3, 4); }
+    // The board as it paints itself, in device pixels: painted again whole for the grab, so
+    // what a partial repaint left on the screen does not show here (Screen below reads that).
     QImage shown() { return k().grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
+
+// The X server's pixels of the whole screen: what the player sees, where a grab of the board
+// would paint it again, whole, and so hide what a partial repaint left behind.
+struct Screen {
+    QImage pixels;
+    // The top left of the board's backing image in them.
+    QPoint at;
+    // How many of the backing's device pixels within area (every step-th row) the screen shows
+    // otherwise, were the backing at this place; where, the box around them.
+    int Differ(const QImage& backing, const QRect& area, QPoint place, int step = 1, QRect* where = nullptr) const {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); y += step)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint s(x + place.x(), y + place.y());
+                if (!pixels.rect().contains(s) || (pixels.pixel(s) & 0xffffff) != (backing.pixel(x, y) & 0xffffff)) {
+                    ++n;
+                    if (where) *where |= QRect(x, y, 1, 1);
+                }
+            }
+        return n;
+    }
+};
+
+// The screen now. The board's device place is its logical place times the density, give or
+// take the rounding of the frames around it: the one within a few pixels where the screen
+// matches the backing best.
+Screen ReadScreen(QWidget& board, const QImage& backing, const QRect& area) {
+    QScreen* screen = board.screen();
+    const double r = board.devicePixelRatioF();
+    Screen s;
+    s.pixels = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint g = board.mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QPoint guess(int(std::lround(g.x() * r)), int(std::lround(g.y() * r)));
+    int best = INT_MAX;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const int n = s.Differ(backing, area, guess + QPoint(dx, dy), 5);
+            if (n < best) best = n, s.at = guess + QPoint(dx, dy);
+        }
+    return s;
+}
 
 TEST_F(DensityTest, TheBoardIsDrawnForTheScreensDensity) {
     play();
@@ -197,6 +243,83 @@ TEST_F(DensityTest, TheScoreTextAndTheCreditsHaveTheScreensDetail) {
         EXPECT_GT(MixedBlocks(text->Mask().Image().convertToFormat(QImage::Format_RGB32)), 0.01);
         EXPECT_GT(MixedBlocks(shownCredits), 0.02);
     }
+}
+
+// A lost game at the end of its show, as the X server shows it (the desktop runs): every device
+// pixel of the board as the board holds it, with no line or trail where Qt's rounding of a
+// repainted region takes in a device pixel the board's own leaves out; the panel darkens all it
+// covers to its last device row and column; and its pictures are drawn to their last device
+// pixels, which at a density whose products are not whole are more than the size times it.
+TEST_F(DensityTest, ALostGameShowsOnTheScreenAsTheBoardHoldsIt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "reads an X server's screen";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->FrameWindow(), kEventuallyMs));
+    // The opponent fills column 4 while our tokens go to the sides.
+    for (int ours : {0, 6, 0, 6}) {
+        exchange(ours, 4);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(k().EndedGame);
+    ASSERT_EVENTUALLY(game().endGame && game().endGame->Phase() >= EndShow::kEndPhase);
+    // The winning line's pulse goes on until the next game: it stops on its last look, so the
+    // board holds still.
+    k().animWinnerInst->StopIt();
+    const std::shared_ptr<SMSprite> panel = game().endGame->Panel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(game().endGame->Lines().size(), 1u);
+
+    // The panel and its line are black pictures that their masks make see-through: a device
+    // pixel left as the picture was made (white) is a light line wherever it reaches the board.
+    for (const std::shared_ptr<SMSprite>& sp : {panel, game().endGame->Lines().front()}) {
+        const QImage& img = sp->image()->Image();
+        QRect white;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xffffff) != 0) white |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(white.isEmpty()) << img.width() << " x " << img.height() << " device pixels for "
+                                     << sp->width() << " x " << sp->height() << ", not drawn within (" << white.x()
+                                     << ", " << white.y() << ") " << white.width() << " x " << white.height();
+    }
+
+    const double r = k().devicePixelRatioF();
+    const QImage& backing = k().BackingImage();
+    // The board's visible part, a device pixel in from its edges, where the frame's own drawing
+    // may round into it.
+    const QRect area = backing.rect().adjusted(1, 1, -1, -1) &
+                       fw::DeviceRect(k().visibleRegion().boundingRect(), r).adjusted(1, 1, -1, -1);
+    ASSERT_FALSE(area.isEmpty());
+    Screen shot;
+    int differ = -1;
+    const bool same = QTest::qWaitFor(
+        [&] {
+            shot = ReadScreen(k(), backing, area);
+            differ = shot.Differ(backing, area, shot.at);
+            return differ == 0;
+        },
+        kEventuallyMs);
+    if (!qEnvironmentVariableIsEmpty("QUORRIL_DENSITY_SHOT")) {
+        shot.pixels.save(qEnvironmentVariable("QUORRIL_DENSITY_SHOT"));
+        backing.save(qEnvironmentVariable("QUORRIL_DENSITY_SHOT") + QStringLiteral(".backing.png"));
+    }
+    QRect where;
+    shot.Differ(backing, area, shot.at, 1, &where);
+    EXPECT_TRUE(same) << differ << " device pixels of the board differ from the screen, within (" << where.x() << ", "
+                      << where.y() << ") " << where.width() << " x " << where.height();
+
+    // On the screen, every device pixel of the panel but its rounded corners is dark.
+    const QRect place = fw::DeviceRect(QRect(panel->x(), panel->y(), panel->width(), panel->height()), r);
+    const int corner = int(std::ceil(12.5 * r)) + 1;
+    QRect lit;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const bool inCorner = (x < place.left() + corner || x > place.right() - corner) &&
+                                  (y < place.top() + corner || y > place.bottom() - corner);
+            const QRgb c = shot.pixels.pixel(QPoint(x, y) + shot.at);
+            if (!inCorner && std::max({qRed(c), qGreen(c), qBlue(c)}) > 160) lit |= QRect(x, y, 1, 1);
+        }
+    EXPECT_TRUE(lit.isEmpty()) << "light pixels in the panel at (" << place.x() << ", " << place.y() << ") "
+                               << place.width() << " x " << place.height() << ", within (" << lit.x() << ", "
+                               << lit.y() << ") " << lit.width() << " x " << lit.height();
 }
 
 // A frame moved to a screen of another density draws everything again for it: the board,
