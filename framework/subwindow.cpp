@@ -2,15 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QMoveEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <vector>
@@ -156,12 +159,21 @@ void SubWindow::showEvent(QShowEvent* e) {
     UpdateAreaScrollBars(*this);
 }
 
-// The frame takes the keyboard itself when it is activated by a click on a part of the window
-// that takes none (the board, the frame, an empty spot): the window's own key handling
-// (Return, Escape, typed keys) has it instead.
+// The frame takes the keyboard itself on a click on a part of the window that takes none (its
+// title bar, its edges, the board, an empty spot), and when its title-bar menu closes. The
+// keyboard goes back to the window's control that had it last (« OK » of the message box, a
+// field), so that a click on the title bar, its menu or a move leaves the keys where they were;
+// to the window itself when none had it, which has its own key handling (Return, Escape, typed
+// keys).
 void SubWindow::focusInEvent(QFocusEvent* e) {
     QMdiSubWindow::focusInEvent(e);
-    if (!panel_ && widget() && QApplication::focusWidget() == this) widget()->setFocus(e->reason());
+    QWidget* content = widget();
+    if (panel_ || !content || QApplication::focusWidget() != this) return;
+    // The content's focus child is the control that had the keys last: the frame taking them
+    // leaves it as it was.
+    QWidget* last = content->focusWidget();
+    if (!last || (last != content && !content->isAncestorOf(last)) || !last->isVisible() || !last->isEnabled()) last = content;
+    last->setFocus(e->reason());
 }
 
 // The frame presses the box it last saw the pointer over, and it stops looking while a drag
@@ -216,7 +228,8 @@ namespace {
 // And no shape cut out of a frame: the style rounds the title bar by leaving a few corner pixels
 // out of it, where the window beneath showed through and took the press, so that a drag the user
 // began on the frame they saw resized or raised one they saw only as those pixels. The frame
-// draws its whole rectangle and takes every press in it, as a desktop's windows do.
+// draws its whole rectangle and takes every press in it, as a desktop's windows do: its title bar
+// has square top corners, drawn in the bar's own colours.
 class FrameStyle : public QProxyStyle {
 public:
     FrameStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -226,6 +239,62 @@ public:
     }
     int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
         return h == SH_WindowFrame_Mask ? 0 : QProxyStyle::styleHint(h, o, w, r);
+    }
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p, const QWidget* w) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(o);
+        if (cc != CC_TitleBar || !bar || !qobject_cast<const QMdiSubWindow*>(w)) {
+            QProxyStyle::drawComplexControl(cc, o, p, w);
+            return;
+        }
+        drawTitleBar(*bar, p, w);
+    }
+
+private:
+    // The bar is laid on its edge's colour, so that the frame's background never shows where the
+    // style leaves a pixel unpainted: outside its rounded top corners, and at some densities beside
+    // its side lines. Each top corner is then drawn square: its inside as the bar would go on past
+    // the frame's side (top edge, light line and fill straight), and the side's line up to the top.
+    void drawTitleBar(const QStyleOptionTitleBar& bar, QPainter* p, const QWidget* w) const {
+        const QRect r = bar.rect;
+        QStyleOptionTitleBar plain = bar;
+        plain.text.clear();
+        plain.subControls = SC_TitleBarLabel;
+        plain.activeSubControls = SC_None;
+        const QColor edge = edgeColour(plain, w);
+        p->fillRect(r, edge);
+        QProxyStyle::drawComplexControl(CC_TitleBar, &bar, p, w);
+        // The style rounds a corner within 5 pixels: it is drawn again in its two top rows, to a
+        // pixel past the rounding (where the light line under the top edge starts, at some
+        // densities), and beside the side further down, short of the title-bar menu's icon and the
+        // boxes.
+        constexpr int kRound = 5;
+        for (const bool left : {true, false}) {
+            const int side = left ? r.left() : r.right();
+            const auto inside = [&](int width, int height) {
+                return QRect(left ? side + 1 : side - width, r.top(), width, std::min(height, r.height()));
+            };
+            p->save();
+            p->setClipRegion(QRegion(inside(kRound + 1, 2)) + QRegion(inside(3, kRound)), Qt::IntersectClip);
+            plain.rect = left ? r.adjusted(-4 * kRound, 0, 0, 0) : r.adjusted(0, 0, 4 * kRound, 0);
+            QProxyStyle::drawComplexControl(CC_TitleBar, &plain, p, w);
+            p->restore();
+            p->save();
+            p->setPen(edge);
+            p->drawLine(side, r.top(), side, r.top() + std::min(kRound, r.height() - 1));
+            p->restore();
+        }
+    }
+
+    // The colour the style gives the bar's top edge, read from a plain bar drawn aside.
+    QColor edgeColour(QStyleOptionTitleBar plain, const QWidget* w) const {
+        plain.rect = QRect(0, 0, 4 * plain.rect.height(), plain.rect.height());
+        if (plain.rect.isEmpty()) return Qt::transparent;
+        QImage image(plain.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QProxyStyle::drawComplexControl(CC_TitleBar, &plain, &painter, w);
+        painter.end();
+        return image.pixelColor(image.width() / 2, 0);
     }
 };
 

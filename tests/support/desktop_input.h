@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -17,11 +18,20 @@
 #include <QWidget>
 
 inline void xdotool(const QStringList& args) { ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
-inline void moveTo(QPoint global) { xdotool({QStringLiteral("mousemove"), QStringLiteral("--"), QString::number(global.x()), QString::number(global.y())}); }
-inline void clickAt(QPoint global) {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+// Where xdotool puts the pointer for a point of the program's screen: there, on the X server's
+// screen, at scale factor 1. At another, the X server counts device pixels, and a window's place
+// there may fall between two of the program's pixels: the point is given within the window under
+// it.
+inline QStringList onScreen(QPoint global) {
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QWidget* window = ratio == 1 ? nullptr : QApplication::topLevelAt(global);
+    if (!window) return {QStringLiteral("--"), QString::number(global.x()), QString::number(global.y())};
+    const QPointF local = QPointF(global - window->mapToGlobal(QPoint())) * ratio;
+    return {QStringLiteral("--window"), QString::number(window->winId()), QStringLiteral("--"), QString::number(qRound(local.x())),
+            QString::number(qRound(local.y()))};
 }
+inline void moveTo(QPoint global) { xdotool(QStringList{QStringLiteral("mousemove")} + onScreen(global)); }
+inline void clickAt(QPoint global) { xdotool(QStringList{QStringLiteral("mousemove")} + onScreen(global) + QStringList{QStringLiteral("click"), QStringLiteral("1")}); }
 inline void clickOn(QWidget* w, QPoint at) { clickAt(w->mapToGlobal(at)); }
 
 // Counts the mouse releases that reach the program's windows from the window manager.
@@ -29,6 +39,16 @@ struct ReleaseCounter : QObject {
     int count = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o->isWindowType() && e->type() == QEvent::MouseButtonRelease) ++count;
+        return false;
+    }
+};
+
+// Counts the key releases that reach the program's windows: a key has been handled once its
+// release came.
+struct KeyReleaseCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o->isWindowType() && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) ++count;
         return false;
     }
 };

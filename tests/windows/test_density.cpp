@@ -186,7 +186,9 @@ TEST_F(DensityTest, TheBoardIsDrawnForTheScreensDensity) {
     // holes repeat a few columns)...
     EXPECT_LT(RepeatedLines(img, true), 0.1);
     EXPECT_LT(RepeatedLines(img, false), 0.2);
-    if (r == 2) EXPECT_GT(MixedBlocks(img), 0.2);
+    if (r == 2) {
+        EXPECT_GT(MixedBlocks(img), 0.2);
+    }
     // ...nor one smoothly enlarged: the edges are sharper than such an enlargement's.
     const QImage smooth = ref.scaled(img.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_GT(EdgeEnergy(img), 1.2 * EdgeEnergy(smooth)) << "smooth enlargement " << EdgeEnergy(smooth);

@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -28,6 +31,9 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 // Rects read in failure messages.
@@ -38,15 +44,6 @@ namespace {
 constexpr int kWait = kEventuallyMs;
 
 QString titleBarText(const char* english) { return QCoreApplication::translate("QMdiSubWindow", english); }
-
-// Counts the key releases that reach the program: a key has been handled once its release came.
-struct KeyReleases : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o->isWindowType() && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) ++count;
-        return false;
-    }
-};
 
 class FrameInputTest : public AppFixture {
 protected:
@@ -86,12 +83,90 @@ protected:
 
     // Types a key and returns once the program has handled it.
     static void typeKey(const QString& key) {
-        KeyReleases releases;
+        KeyReleaseCounter releases;
         qApp->installEventFilter(&releases);
         xdotool({QStringLiteral("key"), key});
         const bool handled = QTest::qWaitFor([&] { return releases.count > 0; }, kWait);
         qApp->removeEventFilter(&releases);
         ASSERT_TRUE(handled) << key.toStdString() << " never reached the program";
+    }
+
+    // The real screen's pixels over r (the area's coordinates), read from the X server once they
+    // are what the area draws there. They are read in the frame's window: at a scale factor, its
+    // place on the screen may fall between two of the program's pixels.
+    QImage shownAt(QRect r) {
+        const QImage drawn = view().grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inWindow(view().mapTo(&frame(), r.topLeft()), r.size());
+        QImage shown;
+        const bool same = QTest::qWaitFor([&] {
+            shown = QGuiApplication::primaryScreen()
+                        ->grabWindow(frame().winId(), inWindow.x(), inWindow.y(), inWindow.width(), inWindow.height())
+                        .toImage()
+                        .convertToFormat(QImage::Format_RGB32);
+            return shown == drawn;
+        }, kWait);
+        EXPECT_TRUE(same) << "the screen never showed what the area draws at " << ::testing::PrintToString(r);
+        return shown;
+    }
+
+    // What shows over r (the area's coordinates) without the frame f: the frames beneath it and
+    // the area's background.
+    QImage without(const QMdiSubWindow& f, QRect r) {
+        const qreal ratio = view().devicePixelRatioF();
+        QImage image((QSizeF(r.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(area().background().color());
+        QPainter p(&image);
+        for (QMdiSubWindow* s : area().subWindowList(QMdiArea::StackingOrder)) {
+            if (s == &f) break;
+            if (s->isVisible()) p.drawPixmap(s->pos() - r.topLeft(), s->grab());
+        }
+        return image;
+    }
+
+    // The top corners of the frames on screen that no other frame covers, as the real screen shows
+    // them: their outer row and column are the frame's own edge, as it goes on past the corner,
+    // or what lies beneath; never the light of a frame's background where the style rounds its
+    // corners off. Notes which kinds of corner it saw: active or not, over a window or the area.
+    void checkCorners(std::set<std::string>& kinds) {
+        constexpr int kCorner = 6;  // the style rounds its corners within 5 pixels
+        const QList<QMdiSubWindow*> order = area().subWindowList(QMdiArea::StackingOrder);
+        for (int i = 0; i < order.size(); ++i) {
+            QMdiSubWindow& f = *order[i];
+            if (!f.isVisible() || f.isMinimized()) continue;
+            for (const bool right : {false, true}) {
+                const QRect square(right ? f.x() + f.width() - kCorner : f.x(), f.y(), kCorner, kCorner);
+                const auto covers = [&](const QMdiSubWindow* s) { return s->isVisible() && s->geometry().intersects(square); };
+                if (!view().rect().contains(square) || std::any_of(order.begin() + i + 1, order.end(), covers)) continue;
+                const bool active = area().activeSubWindow() == &f;
+                const bool overWindow = std::any_of(order.begin(), order.begin() + i, covers);
+                const std::string kind = std::string(active ? "active" : "inactive") + (overWindow ? " over a window" : " over the area");
+                const std::string where = f.windowTitle().toStdString() + (right ? " top right, " : " top left, ") + kind;
+                kinds.insert(kind);
+                // The frame's edge past the corner: its top row further in, its side lower down.
+                const QImage own = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const int k = qRound(kCorner * f.devicePixelRatioF()), outer = right ? own.width() - 1 : 0;
+                const QRgb top = own.pixel(right ? own.width() - 1 - k : k, 0);
+                const QRgb side = own.pixel(outer, own.height() * f.contentsMargins().top() / f.height() / 2);
+                const QImage shown = shownAt(square);
+                const QImage under = without(f, square);
+                ASSERT_EQ(shown.size(), QSize(k, k)) << where;
+                const int edge = right ? k - 1 : 0;
+                const auto wrong = [&]() -> std::string {
+                    for (int j = 0; j < k; ++j)
+                        for (const auto& [x, y, frame] : {std::tuple{j, 0, top}, std::tuple{edge, j, side}}) {
+                            const QRgb seen = shown.pixel(x, y), below = under.pixel(x, y);
+                            if (seen == frame || seen == below || (x == edge && y == 0 && (seen == top || seen == side))) continue;
+                            return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + QColor(seen).name().toStdString()
+                                   + ", neither the frame's " + QColor(frame).name().toStdString() + " nor what lies beneath, "
+                                   + QColor(below).name().toStdString();
+                        }
+                    return {};
+                };
+                const std::string problem = wrong();
+                EXPECT_EQ(problem, "") << where;
+            }
+        }
     }
 };
 
@@ -196,7 +271,8 @@ TEST_F(FrameInputTest, TheArrowKeysStepAFrameInTheDirectionPressed) {
                 expected.setSize(expected.size() + QSize(by.x(), by.y()));
             }
             ASSERT_NO_FATAL_FAILURE(typeKey(QString::fromLatin1(p.key)));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return s.geometry() == expected; }, kWait))
+            // A wrong step stops the case: each further key would wait the whole ceiling too.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.geometry() == expected; }, kWait))
                 << "at " << s.x() << "," << s.y() << " " << s.width() << "x" << s.height() << ", expected " << expected.x() << ","
                 << expected.y() << " " << expected.width() << "x" << expected.height();
             if (c.moves) {
@@ -232,12 +308,15 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
     };
     const auto topLeft = [](QSize) { return QPoint(0, 0); };
     const auto topRight = [](QSize s) { return QPoint(s.width() - 1, 0); };
+    std::set<std::string> kinds;
     const Case cases[] = {
         // Its rounded corner right over the right edge of « IA ».
         {"Préférences over the edge of IA", [] () -> fw::Window& { return pref(); }, [] () -> fw::Window& { return ia(); },
          [](QRect b, QSize s) { return QPoint(b.right() - s.width() + 1, b.top() + 50); }, topRight, {40, -30}, {0, 0}},
+        // Its left corner over the game, its right one over the area.
         {"the top ten over the game", [] () -> fw::Window& { return scores(); }, [&g] () -> fw::Window& { return g; },
-         [](QRect b, QSize) { return b.topLeft() + QPoint(60, 60); }, topLeft, {-30, -20}, {0, 0}},
+         [this](QRect b, QSize s) { return QPoint(std::min(b.right() - 100, view().width() - s.width() - 20), b.top() + 60); }, topLeft,
+         {-30, -20}, {0, 0}},
         {"IA over the game", [] () -> fw::Window& { return ia(); }, [&g] () -> fw::Window& { return g; },
          [](QRect b, QSize) { return b.topLeft() + QPoint(60, 60); }, topLeft, {-30, -20}, {30, 20}},
     };
@@ -257,11 +336,14 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
         ASSERT_TRUE(b.geometry().contains(t.geometry().topLeft() + corner));
         ASSERT_TRUE(QTest::qWaitFor([&] { return area().activeSubWindow() == &t; }, kWait)) << qPrintable(activeTitle());
         const QRect beneathBefore = b.geometry(), topBefore = t.geometry();
-        // What shows at that very pixel is the top frame's own drawing, not the window beneath.
-        const QPoint inArea = t.geometry().topLeft() + corner;
-        const QRgb seen = area().viewport()->grab(QRect(inArea, QSize(1, 1))).toImage().pixel(0, 0);
+        // The corners on screen, this frame's and those of the frames beneath it, show the frames'
+        // edges; and what the screen shows at the pixel pressed is the top frame's own drawing,
+        // not the window beneath.
+        ASSERT_NO_FATAL_FAILURE(checkCorners(kinds));
+        const QRect pressed(t.geometry().topLeft() + corner, QSize(1, 1));
+        const QRgb seen = shownAt(pressed).pixel(0, 0);
         const QRgb own = t.grab(QRect(corner, QSize(1, 1))).toImage().pixel(0, 0);
-        const QRgb under = b.grab(QRect(inArea - b.geometry().topLeft(), QSize(1, 1))).toImage().pixel(0, 0);
+        const QRgb under = without(t, pressed).pixel(0, 0);
         ASSERT_NE(own, under) << "the two frames draw that pixel alike: the case shows nothing";
         EXPECT_EQ(seen, own) << "the corner shows " << std::hex << seen << ", the window beneath's " << under;
 
@@ -279,6 +361,7 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
         top.SetVisible(false);
         if (&beneath != &g) beneath.SetVisible(false);
     }
+    EXPECT_EQ(kinds, (std::set<std::string>{"active over a window", "active over the area", "inactive over a window", "inactive over the area"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/window.h"
 #include "game/ia.h"
 #include "net/twin.h"
+#include "shell/pref.h"
 #include "windows/butonsokcancel.h"
 #include "windows/game.h"
 #include "windows/newgame.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -224,6 +227,123 @@ TEST_F(ReachTest, TheMessageBoxMenuAndThenItsButtonAnswer) {
         ASSERT_FALSE(fw::MsgBoxWaiting()) << "the box is still locked";
         ASSERT_TRUE(fw::Exists<wnd::newgame>());
     }
+}
+
+// A click on a frame's title bar, its title-bar menu closed by Escape, and its keyboard move ended
+// by Return leave the keyboard with the control that had it: Return then answers the message box,
+// whose « OK » has it, and Space ticks the box of « Préférences » that had it.
+TEST_F(ReachTest, TheTitleBarLeavesTheKeyboardWithTheControlThatHadIt) {
+    ASSERT_NO_FATAL_FAILURE(openLocalAddressDialog());
+    wnd::newgame& d = newgame();
+    enum class Hand { TitleClick, MenuEscape, MoveReturn };
+    const struct Case {
+        const char* name;
+        bool box;  // the message box, or « Préférences »
+        Hand hand;
+    } cases[] = {
+        {"the box, a click on its title", true, Hand::TitleClick},
+        {"the box, its menu and Escape", true, Hand::MenuEscape},
+        {"the box, Déplacer and Return", true, Hand::MoveReturn},
+        {"Préférences, a click on its title", false, Hand::TitleClick},
+        {"Préférences, its menu and Escape", false, Hand::MenuEscape},
+        {"Préférences, Déplacer and Return", false, Hand::MoveReturn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QMdiSubWindow> sub;
+        QCheckBox* tick = nullptr;
+        bool ticked = false;
+        if (!c.box) {
+            pref().Show();
+            sub = &subOf(pref());
+            tick = pref().findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
+            ASSERT_TRUE(tick);
+            ASSERT_EVENTUALLY(sub->isVisible() && QApplication::widgetAt(tick->mapToGlobal(tick->rect().center())) == tick);
+            // The click ticks the box at its release, which comes after the keyboard went to it.
+            ReleaseCounter released;
+            qApp->installEventFilter(&released);
+            clickOn(tick, tick->rect().center());
+            const bool came = QTest::qWaitFor([&] { return released.count > 0 && tick->hasFocus(); }, kWait);
+            qApp->removeEventFilter(&released);
+            ASSERT_TRUE(came) << "the click on the box never came";
+            ticked = tick->isChecked();
+        }
+        ReleaseCounter clicks;
+        KeyReleaseCounter keys;
+        std::vector<Step> steps;
+        if (c.box) steps.push_back({"the box", [&] { return boxFrame() != nullptr; }, [&] { sub = boxFrame(); }});
+        switch (c.hand) {
+        case Hand::TitleClick:
+            steps.push_back({"the title", [] { return true; }, [&] {
+                                 qApp->installEventFilter(&clicks);
+                                 clickAt(titleOf(*sub));
+                             }});
+            steps.push_back({"the click come and gone", [&] { return clicks.count > 0; }, [&] { qApp->removeEventFilter(&clicks); }});
+            break;
+        case Hand::MenuEscape:
+        case Hand::MoveReturn:
+            steps.push_back({"the icon", [] { return true; }, [&] { clickAt(iconOf(*sub)); }});
+            steps.push_back({"its menu", [&] { return popup() && popup() == sub->systemMenu(); }, [&] {
+                                 if (c.hand == Hand::MenuEscape) {
+                                     press("Escape");
+                                 } else if (QAction* move = entry(*popup(), QStringLiteral("Déplacer"))) {
+                                     clickOn(popup(), popup()->actionGeometry(move).center());
+                                 }
+                             }});
+            steps.push_back({"the menu gone", [&] { return !QApplication::activePopupWidget(); }, [&] {
+                                 if (c.hand == Hand::MenuEscape) return;
+                                 // Return ends the move; the next key is the window's.
+                                 qApp->installEventFilter(&keys);
+                                 press("Return");
+                             }});
+            steps.push_back({"the move ended", [&] { return c.hand == Hand::MenuEscape || keys.count > 0; }, [&] { qApp->removeEventFilter(&keys); }});
+            break;
+        }
+        steps.push_back({"the key", [] { return true; }, [&] { press(c.box ? "Return" : "space"); }});
+        if (c.box) {
+            steps.push_back({"the box answered", [&] { return !fw::MsgBoxWaiting(); }, nullptr});
+        } else {
+            steps.push_back({"the box ticked", [&] { return tick->isChecked() != ticked; }, nullptr});
+        }
+        const int boxes = fw::MsgBoxCount();
+        Script script(std::move(steps), [&] {
+            if (QPushButton* ok = boxButton()) ok->click();
+        });
+        // The dialog's « Ok »: the box comes up, and waits.
+        if (c.box) clickOn(d.ButonsOkCancel2->PushButton1, d.ButonsOkCancel2->PushButton1->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Ended() && !fw::MsgBoxWaiting(); }, 2 * kWait));
+        qApp->removeEventFilter(&clicks);
+        qApp->removeEventFilter(&keys);
+        EXPECT_TRUE(script.Done()) << "waiting for " << script.WaitingFor() << "; the keyboard with "
+                                   << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        if (c.box) {
+            EXPECT_EQ(fw::MsgBoxCount(), boxes + 1);
+        }
+        ASSERT_FALSE(fw::MsgBoxWaiting()) << "the box is still locked";
+    }
+}
+
+// A message box that comes up while a menu is open, from a timer (as the network's boxes come),
+// closes the menu, which would keep the pointer and the keys from the box: Return answers it.
+TEST_F(ReachTest, ABoxThatComesUpOverAnOpenMenuTakesTheKeys) {
+    QMenuBar* bar = frame().menuBar();
+    QAction* first = bar->actions().value(0);
+    ASSERT_TRUE(first && first->menu());
+    const QPoint at = bar->actionGeometry(first).center();
+    ASSERT_EVENTUALLY(QApplication::widgetAt(bar->mapToGlobal(at)) == bar);
+    clickOn(bar, at);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == first->menu());
+    const int boxes = fw::MsgBoxCount();
+    Script script({
+        {"the box, without the menu", [&] { return boxFrame() && !QApplication::activePopupWidget(); }, [] { press("Return"); }},
+        {"the box answered", [] { return !fw::MsgBoxWaiting(); }, nullptr},
+    }, [&] {
+        if (QPushButton* ok = boxButton()) ok->click();
+    });
+    QTimer::singleShot(0, [] { fw::MsgBox(QStringLiteral("Une question")); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.Ended() && fw::MsgBoxCount() == boxes + 1 && !fw::MsgBoxWaiting(); }, 2 * kWait));
+    EXPECT_TRUE(script.Done()) << "waiting for " << script.WaitingFor() << "; menu open: " << (QApplication::activePopupWidget() != nullptr);
+    ASSERT_FALSE(fw::MsgBoxWaiting()) << "the box is still locked";
 }
 
 // The splash's title-bar menu, opened by a right click on its title, goes with the splash; a
