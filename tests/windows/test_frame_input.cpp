@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -355,8 +356,14 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
         if (c.growth.isEmpty()) {
             EXPECT_EQ(t.geometry(), topBefore);
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return t.size() == topBefore.size() + c.growth; }, kWait))
-                << t.width() << "x" << t.height();
+            // At a scale factor the program's window may sit between two logical pixels of the
+            // X screen, and Qt 6.8 rounds the press and the last move of the drag apart there:
+            // the frame may grow a pixel more or less than the pointer moved.
+            const int slack = t.devicePixelRatioF() == 1 ? 0 : 1;
+            const QSize expected = topBefore.size() + c.growth;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return std::abs(t.width() - expected.width()) <= slack && std::abs(t.height() - expected.height()) <= slack;
+            }, kWait)) << t.width() << "x" << t.height() << ", expected " << expected.width() << "x" << expected.height();
         }
         top.SetVisible(false);
         if (&beneath != &g) beneath.SetVisible(false);
