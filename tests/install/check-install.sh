@@ -119,8 +119,9 @@ run_make uninstall PREFIX="$prefix" >"$tmp/uninstall.log" 2>&1 || fail "make uni
 shared=$tmp/shared
 mkdir -p "$shared/bin" "$shared/share/applications" "$shared/share/icons/hicolor/48x48/apps"
 touch "$shared/share/applications/other.desktop" "$shared/share/icons/hicolor/48x48/apps/other.png"
-tree() { (cd "$shared" && find . | sort); }
-before=$(tree)
+# Every name under a folder, to compare before and after.
+listing() { (cd "$1" && find . | sort); }
+before=$(listing "$shared")
 for round in 1 2; do
   run_make install BUILD="$build" PREFIX="$shared" >"$tmp/install.log" 2>&1 || fail "make install PREFIX=$shared, round $round: $(cat "$tmp/install.log")"
 done
@@ -129,11 +130,9 @@ done
 touch "$tmp/victim"
 printf '%s\n' ../victim "$tmp/victim" share/../../victim 'share/../..' >>"$shared/lib/quorril/install_manifest.txt"
 run_make uninstall BUILD="$tmp/fresh-clone/build" PREFIX="$shared" >"$tmp/uninstall.log" 2>&1 || fail "make uninstall PREFIX=$shared: $(cat "$tmp/uninstall.log")"
-after=$(tree)
+after=$(listing "$shared")
 [ -f "$tmp/victim" ] || fail "make uninstall removed a file outside its prefix"
 [ "$before" = "$after" ] || fail "make uninstall did not give the shared prefix back as it was: $(diff <(echo "$before") <(echo "$after"))"
-
-listing() { (cd "$1" && find . | sort); }
 
 # ---- An install stopped halfway: a file where one of its folders must go ----------------------
 halfway=$tmp/halfway

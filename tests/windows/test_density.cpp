@@ -304,7 +304,7 @@ TEST_F(DensityTest, ALostGameShowsOnTheScreenAsTheBoardHoldsIt) {
         backing.save(qEnvironmentVariable("QUORRIL_DENSITY_SHOT") + QStringLiteral(".backing.png"));
     }
     QRect where;
-    shot.Differ(backing, area, shot.at, 1, &where);
+    if (!same) shot.Differ(backing, area, shot.at, 1, &where);
     EXPECT_TRUE(same) << differ << " device pixels of the board differ from the screen, within (" << where.x() << ", "
                       << where.y() << ") " << where.width() << " x " << where.height();
 
