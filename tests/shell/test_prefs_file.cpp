@@ -438,28 +438,39 @@ TEST_F(PrefsFile, AFailedSaveIsSaidOnceWithTheFileAndItsReasonAndAgainWhenThatCh
     ASSERT_TRUE(p.LoadPrefs());
     const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QString isFolder = QString::fromLocal8Bit(std::strerror(EISDIR));
-    // Each step: the obstacle it runs under, its save, and whether stderr then tells of a failure
-    // (with which reason) or stays silent.
-    enum class Obstacle { None, FullDisk, FolderInItsPlace };
+    const QString notFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // A file where a folder above the preferences folder should be: no folder is made, also as root.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray blocked = QFile::encodeName(dir.filePath(QStringLiteral("blocker/config")));
+    // Each step: the obstacle it runs under, whether the store changed before its save, its save,
+    // and whether stderr then tells of a failure (with which reason and outcome) or stays silent.
+    enum class Obstacle { None, FullDisk, FolderInItsPlace, NoFolder };
     struct Step {
         const char* what;
         Obstacle obstacle;
+        bool change;
         bool atQuit;
         QString reason;  // empty: nothing said
         const char* outcome;
     };
     const Step steps[] = {
-        {"a timed save on a full disk", Obstacle::FullDisk, false, tooLarge, "the next change tries again"},
-        {"the same failure again", Obstacle::FullDisk, false, {}, nullptr},
-        {"another reason", Obstacle::FolderInItsPlace, false, isFolder, "the next change tries again"},
-        {"the quit's own save", Obstacle::FolderInItsPlace, true, isFolder, "lost"},
-        {"a save that succeeds", Obstacle::None, false, {}, nullptr},
-        {"the first failure after it", Obstacle::FullDisk, false, tooLarge, "the next change tries again"},
+        {"a timed save on a full disk", Obstacle::FullDisk, true, false, tooLarge, "the next change tries again"},
+        {"the same failure again", Obstacle::FullDisk, true, false, {}, nullptr},
+        {"another reason", Obstacle::FolderInItsPlace, true, false, isFolder, "the next change tries again"},
+        {"the quit's own save", Obstacle::FolderInItsPlace, true, true, isFolder, "the settings it lacks are lost"},
+        {"a save that succeeds", Obstacle::None, true, false, {}, nullptr},
+        {"the reason said last, after a success", Obstacle::FolderInItsPlace, true, false, isFolder, "the next change tries again"},
+        {"a folder that cannot be made", Obstacle::NoFolder, true, false, notFolder, "the next change tries again"},
+        {"the folder back, and a save that succeeds", Obstacle::None, true, false, {}, nullptr},
+        {"the quit's own save of what the file holds", Obstacle::FullDisk, false, true, tooLarge, "it already held these settings"},
     };
     int n = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        p.SetItem(QStringLiteral("key"), Variant(QString(300 + n++, QLatin1Char('x'))));
+        if (step.change) p.SetItem(QStringLiteral("key"), Variant(QString(300 + n++, QLatin1Char('x'))));
+        qputenv("XDG_CONFIG_HOME", step.obstacle == Obstacle::NoFolder ? blocked : QFile::encodeName(folder));
         if (step.obstacle == Obstacle::FolderInItsPlace) {
             QFile::remove(path());
             ASSERT_TRUE(fw::MakeFolder(path() + QStringLiteral("/inside")));
@@ -472,6 +483,7 @@ TEST_F(PrefsFile, AFailedSaveIsSaidOnceWithTheFileAndItsReasonAndAgainWhenThatCh
             ASSERT_TRUE(full->InForce());
         }
         bool saved = false;
+        const QString file = Preferences::FilePath();
         const QString said = StderrOf([&] { saved = step.atQuit ? p.SavePrefs() : p.SaveIfChanged(); });
         full.reset();
         EXPECT_EQ(saved, step.obstacle == Obstacle::None);
@@ -480,10 +492,17 @@ TEST_F(PrefsFile, AFailedSaveIsSaidOnceWithTheFileAndItsReasonAndAgainWhenThatCh
             continue;
         }
         EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("could not be saved to ") + path())) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("could not be saved to ") + file)) << said.toStdString();
         EXPECT_TRUE(said.contains(step.reason)) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromLatin1(step.outcome))) << said.toStdString();
+        if (step.obstacle == Obstacle::NoFolder) {
+            EXPECT_TRUE(said.contains(QStringLiteral("cannot be made"))) << said.toStdString();
+        }
     }
+    // The quit's failed save left the file as the last save that succeeded wrote it.
+    Preferences back;
+    ASSERT_TRUE(back.LoadPrefs());
+    EXPECT_EQ(back.GetItem(QStringLiteral("key")).ToString(), QString(300 + n - 1, QLatin1Char('x')));
     EXPECT_TRUE(strays().isEmpty()) << strays().join(QLatin1Char(' ')).toStdString();
 }
 
