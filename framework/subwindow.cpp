@@ -84,9 +84,19 @@ SubWindow::SubWindow(bool panel)
     : QMdiSubWindow(nullptr, panel ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow), panel_(panel) {
     if (panel_) return;
     takeKeyboardOperations();
+    // Qt clears the content's focus child when another window becomes active: the frame keeps
+    // its own note of where the keys were.
+    focusNote_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const QWidget* content = widget();
+        if (now && content && (now == content || content->isAncestorOf(now))) lastFocus_ = now;
+    });
 }
 
-SubWindow::~SubWindow() { endKeyboardOperation(); }
+SubWindow::~SubWindow() {
+    // The content still goes after this, and its controls hand the keyboard on as they go.
+    QObject::disconnect(focusNote_);
+    endKeyboardOperation();
+}
 
 // Qt's own keyboard move and size follow the pointer: it puts the pointer on the frame, and each
 // key moves the pointer by a step and the frame to where the pointer then is. Under a window
@@ -162,18 +172,25 @@ void SubWindow::showEvent(QShowEvent* e) {
 // The frame takes the keyboard itself on a click on a part of the window that takes none (its
 // title bar, its edges, the board, an empty spot), and when its title-bar menu closes. The
 // keyboard goes back to the window's control that had it last (« OK » of the message box, a
-// field), so that a click on the title bar, its menu or a move leaves the keys where they were;
-// to the window itself when none had it, which has its own key handling (Return, Escape, typed
-// keys).
+// field), so that a click on the title bar, its menu or a move leaves the keys where they were,
+// also when the program made another window active meanwhile; to the window itself when none
+// had it, which has its own key handling (Return, Escape, typed keys).
 void SubWindow::focusInEvent(QFocusEvent* e) {
     QMdiSubWindow::focusInEvent(e);
+    if (panel_ || QApplication::focusWidget() != this) return;
+    if (QWidget* last = lastFocus()) last->setFocus(e->reason());
+}
+
+QWidget* SubWindow::lastFocus() const {
     QWidget* content = widget();
-    if (panel_ || !content || QApplication::focusWidget() != this) return;
-    // The content's focus child is the control that had the keys last: the frame taking them
-    // leaves it as it was.
-    QWidget* last = content->focusWidget();
-    if (!last || (last != content && !content->isAncestorOf(last)) || !last->isVisible() || !last->isEnabled()) last = content;
-    last->setFocus(e->reason());
+    if (!content) return nullptr;
+    const auto takes = [content](const QWidget* w) {
+        return w && (w == content || content->isAncestorOf(w)) && w->isVisible() && w->isEnabled();
+    };
+    // The content's focus child, while it has one; the frame's own note once Qt cleared it.
+    if (QWidget* child = content->focusWidget(); takes(child)) return child;
+    if (takes(lastFocus_)) return lastFocus_;
+    return content;
 }
 
 // The frame presses the box it last saw the pointer over, and it stops looking while a drag

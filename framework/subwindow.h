@@ -2,6 +2,7 @@
 // The frame a program window has in the frame's area, as window.cpp makes it and the
 // accessibility adapter (windowaccess.cpp) recognises it. Private to the framework.
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class QStyle;
 
@@ -37,8 +38,13 @@ private:
     // brings back what left the area's view of its title bar.
     void keepTitleBarInReach(const QRect& before);
 
+    // The control of the window that had the keys last, or the window itself.
+    QWidget* lastFocus() const;
+
     const bool panel_;
     KeyboardMode* keyboardMode_ = nullptr;
+    QPointer<QWidget> lastFocus_;
+    QMetaObject::Connection focusNote_;
 };
 
 // The style of the document frames (not the panels'), kept for the whole run.
