@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -29,6 +31,7 @@ void fill(QMessageBox& box, const QString& text) {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
 }
 
 // The box in the frame's area: a modal dialog frame, so it opens centred above the other windows,
@@ -44,12 +47,31 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(box_);
+        box_->installEventFilter(this);
     }
     QMessageBox& Box() const { return *box_; }
     void SetLoop(QEventLoop* loop) { loop_ = loop; }
     // Answered, closed by its close box, or by the quit: the waiting ends.
     void Event_Close() override {
         if (loop_) loop_->quit();
+    }
+
+protected:
+    // The box answers Return by its default button wherever the keys are inside it. Qt's dialog
+    // keeps a default button only in a window of its own: in the area's frame, the button stops
+    // being the default once it loses the keys (a click on the box's text takes them), and the
+    // dialog then takes a Return that the text leaves without answering.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == box_ && e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            QPushButton* answer = box_->defaultButton();
+            if (isReturn && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && answer && answer->isVisible() && answer->isEnabled()) {
+                answer->click();
+                return true;
+            }
+        }
+        return Window::eventFilter(o, e);
     }
 
 private:

@@ -1,8 +1,9 @@
 // What a user can reach under a real window manager (openbox on a private display, real pointer
 // and key events): the title-bar menu of the message box while the box waits, and its button
-// afterwards; the splash's menu, which goes with the splash, and a splash minimised in its two
-// seconds, which goes all the same; « IA » at its design size once the hidden word shows it, and
-// frames that follow the size limits the program gives their windows on screen.
+// afterwards; Return, which answers the box wherever it was clicked; the splash's menu, which goes
+// with the splash, and a splash minimised in its two seconds, which goes all the same; « IA » at
+// its design size once the hidden word shows it, and frames that follow the size limits the
+// program gives their windows on screen.
 #include "framework/application.h"
 #include "framework/buttons.h"
 #include "framework/msgbox.h"
@@ -41,6 +42,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,72 @@ TEST_F(ReachTest, ABoxThatComesUpOverAnOpenMenuTakesTheKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.Ended() && fw::MsgBoxCount() == boxes + 1 && !fw::MsgBoxWaiting(); }, 2 * kWait));
     EXPECT_TRUE(script.Done()) << "waiting for " << script.WaitingFor() << "; menu open: " << (QApplication::activePopupWidget() != nullptr);
     ASSERT_FALSE(fw::MsgBoxWaiting()) << "the box is still locked";
+}
+
+// A click anywhere inside the message box, on a part that takes the keyboard (its text) or one
+// that takes none, leaves Return to its default button: Return answers the box.
+TEST_F(ReachTest, ReturnAnswersTheMessageBoxWhereverItWasClicked) {
+    const auto part = [this](const char* name) -> QWidget* {
+        auto* box = frame().findChild<QMessageBox*>(QStringLiteral("MsgBox"));
+        return box ? box->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    };
+    // A spot of the box's own background, a few pixels from any of its parts.
+    const auto emptySpot = [this]() -> std::optional<QPoint> {
+        auto* box = frame().findChild<QMessageBox*>(QStringLiteral("MsgBox"));
+        for (int y = 4; box && y < box->height() - 4; y += 2)
+            for (int x = 4; x < box->width() - 4; x += 2) {
+                bool clear = true;
+                for (const QPoint d : {QPoint(0, 0), QPoint(-3, -3), QPoint(3, -3), QPoint(-3, 3), QPoint(3, 3)})
+                    clear = clear && QApplication::widgetAt(box->mapToGlobal(QPoint(x, y) + d)) == box;
+                if (clear) return box->mapToGlobal(QPoint(x, y));
+            }
+        return std::nullopt;
+    };
+    const struct Case {
+        const char* name;
+        std::function<std::optional<QPoint>()> spot;
+    } cases[] = {
+        {"its text",
+         [&]() -> std::optional<QPoint> {
+             QWidget* text = part("qt_msgbox_label");
+             return text ? std::optional(text->mapToGlobal(QPoint(4, text->height() / 2))) : std::nullopt;
+         }},
+        {"its icon",
+         [&]() -> std::optional<QPoint> {
+             QWidget* icon = part("qt_msgboxex_icon_label");
+             return icon ? std::optional(icon->mapToGlobal(icon->rect().center())) : std::nullopt;
+         }},
+        {"an empty spot", emptySpot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int boxes = fw::MsgBoxCount();
+        ReleaseCounter clicks;
+        std::optional<QPoint> at;
+        QString keys;
+        Script script({
+            {"the box", [&] { return boxFrame() && boxFrame()->isActiveWindow() && (at = c.spot()); },
+             [&] {
+                 qApp->installEventFilter(&clicks);
+                 clickAt(*at);
+             }},
+            {"the click come and gone", [&] { return clicks.count > 0; },
+             [&] {
+                 qApp->removeEventFilter(&clicks);
+                 press("Return");
+             }},
+            {"the box answered", [] { return !fw::MsgBoxWaiting(); }, nullptr},
+        }, [&] {
+            const QWidget* now = QApplication::focusWidget();
+            keys = now ? QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') + now->objectName() : QStringLiteral("nothing");
+            if (QPushButton* ok = boxButton()) ok->click();
+        });
+        QTimer::singleShot(0, [] { fw::MsgBox(QStringLiteral("Une question")); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Ended() && fw::MsgBoxCount() == boxes + 1 && !fw::MsgBoxWaiting(); }, 2 * kWait));
+        qApp->removeEventFilter(&clicks);
+        EXPECT_TRUE(script.Done()) << "waiting for " << script.WaitingFor() << "; the keyboard with " << qPrintable(keys);
+        ASSERT_FALSE(fw::MsgBoxWaiting()) << "the box is still locked";
+    }
 }
 
 // The splash's title-bar menu, opened by a right click on its title, goes with the splash; a
