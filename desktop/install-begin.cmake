@@ -16,7 +16,8 @@ foreach(dir IN LISTS quorril_install_dirs)
 endforeach()
 
 # An install over an earlier one: what that one listed is still to be taken away (its folders
-# were made by it). Only plain relative names are read back from that file.
+# were made by it). Only plain relative names are read back from that file (file(STRINGS) takes
+# CRLF line ends too).
 set(quorril_listed_before)
 if(EXISTS "${quorril_root}/${quorril_manifest}")
   file(STRINGS "${quorril_root}/${quorril_manifest}" lines)
@@ -27,20 +28,37 @@ if(EXISTS "${quorril_root}/${quorril_manifest}")
   endforeach()
 endif()
 
-# A file of the install's own making (the list, the desktop entry): written in a temporary folder,
-# never in the build folder, which may be another user's, then installed from there like the
-# others (with their permissions, whatever the umask).
-function(quorril_install_text name destination text)
-  execute_process(COMMAND mktemp -d -t quorril-install.XXXXXX
-    OUTPUT_VARIABLE staging OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-  if(failed OR NOT IS_DIRECTORY "${staging}")
-    message(FATAL_ERROR "No temporary folder to write ${name} in.")
+# A file of the install's own making (the list, the desktop entry), at NAME under the prefix:
+# written under a temporary name in its own folder, then renamed over the old one, so that the
+# name holds a whole file, the old or the new, however the install stops. Nothing is written into
+# the build folder (it may be another user's), nor into a temporary folder elsewhere. Every user
+# can read it, whatever the umask, as CMake installs the others; and the folders this install made
+# are open to every user too, as CMake's own are.
+function(quorril_write_file name text)
+  set(path "${quorril_root}/${name}")
+  get_filename_component(dir "${path}" DIRECTORY)
+  get_filename_component(base "${path}" NAME)
+  file(MAKE_DIRECTORY "${dir}")
+  foreach(made IN LISTS quorril_made_dirs)
+    if(IS_DIRECTORY "${quorril_root}/${made}" AND NOT IS_SYMLINK "${quorril_root}/${made}")
+      file(CHMOD "${quorril_root}/${made}" PERMISSIONS
+        OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
+  # Hidden, and not ending in .desktop: no desktop reads it meanwhile; `make uninstall` takes away
+  # one that a stopped install left.
+  string(RANDOM LENGTH 8 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" tag)
+  set(temporary "${dir}/.${base}.${tag}")
+  message(STATUS "Installing: ${path}")
+  file(WRITE "${temporary}" "${text}")
+  # A write that fails (a full disk) may leave a short file and no error: it replaces nothing.
+  file(READ "${temporary}" written)
+  if(NOT written STREQUAL text)
+    file(REMOVE "${temporary}")
+    message(FATAL_ERROR "${path} could not be written (is the disk full?).")
   endif()
-  file(WRITE "${staging}/${name}" "${text}")
-  file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${staging}/${name}")
-  file(REMOVE_RECURSE "${staging}")
-  # What file(INSTALL) noted down, for the caller's scope.
-  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  file(CHMOD "${temporary}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(RENAME "${temporary}" "${path}")
 endfunction()
 
 # The list `make uninstall` reads, kept in the prefix: it needs no build folder. Relative names;
@@ -49,9 +67,7 @@ macro(quorril_write_list)
   list(REMOVE_DUPLICATES quorril_listed)
   list(SORT quorril_listed)
   list(JOIN quorril_listed "\n" quorril_list_text)
-  get_filename_component(quorril_manifest_name "${quorril_manifest}" NAME)
-  get_filename_component(quorril_manifest_dir "${quorril_manifest}" DIRECTORY)
-  quorril_install_text("${quorril_manifest_name}" "${CMAKE_INSTALL_PREFIX}/${quorril_manifest_dir}" "${quorril_list_text}\n")
+  quorril_write_file("${quorril_manifest}" "${quorril_list_text}\n")
 endmacro()
 
 set(quorril_listed "${quorril_manifest}" ${quorril_install_files} ${quorril_made_dirs} ${quorril_listed_before})

@@ -20,7 +20,7 @@ endif()
 set(QUORRIL_EXEC "${exec}")
 file(READ "${quorril_desktop_template}" template)
 string(CONFIGURE "${template}" entry @ONLY)
-quorril_install_text(quorril.desktop "${CMAKE_INSTALL_PREFIX}/share/applications" "${entry}")
+quorril_write_file(share/applications/quorril.desktop "${entry}")
 
 # The list written first names what went under the prefix; should the install have put anything
 # else there, it is written again with that too.
