@@ -1,9 +1,17 @@
 # `make run` and `make test`, which install what is missing first; `make install` and `make uninstall`.
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
-# Where `make install` puts the game, for the user who runs it; PREFIX=/usr/local (with sudo) for
-# every user of the machine. `make uninstall` takes the same PREFIX.
-PREFIX ?= $(HOME)/.local
+# Where `make install` puts the game: for the user who runs it, under ~/.local; run by root (sudo),
+# for every user of the machine, under SYSTEM_PREFIX. `make uninstall` takes the same PREFIX.
+SYSTEM_PREFIX ?= /usr/local
+PREFIX ?= $(if $(filter 0,$(shell id -u)),$(SYSTEM_PREFIX),$(HOME)/.local)
+
+# Checks made as a target's recipe is expanded, before any of it runs: a failing one stops make
+# with the line it printed, and nothing is built or installed. A PREFIX that names no folder of
+# its own (scripts/prefix.sh).
+stop_unless_done = $(if $(filter 0,$(.SHELLSTATUS)),,$(error $1))
+check_prefix = $(call stop_unless_done,$(shell scripts/prefix.sh $1 $(quoted_prefix) 2>&1 >/dev/null))
+quoted_prefix = '$(subst ','\'',$(PREFIX))'
 
 .PHONY: run test test-sanitize build bench clean install uninstall
 
@@ -22,6 +30,7 @@ run:
 # folder stays that user's, file for file. The folders it makes are open to every user whatever
 # the umask (sudo keeps a private one of the user's), as CMake makes the files.
 install:
+	@: $(call check_prefix,install)
 	@scripts/deps.sh run
 	@dir=$(BUILD); [ -d "$$dir" ] || dir=.; owner=$$(stat -c %u -- "$$dir"); as=; \
 	if [ "$$(id -u)" -eq 0 ] && [ "$$owner" -ne 0 ]; then \
@@ -31,11 +40,12 @@ install:
 	fi; \
 	{ test -f $(BUILD)/CMakeCache.txt || $$as cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null; } && \
 	$$as cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
-	@umask 022 && prefix=$$(realpath -ms -- "$(PREFIX)") && cmake -DCMAKE_INSTALL_PREFIX="$$prefix" -P $(BUILD)/desktop/cmake_install.cmake
+	@umask 022 && prefix=$$(scripts/prefix.sh install $(quoted_prefix)) && cmake -DCMAKE_INSTALL_PREFIX="$$prefix" -P $(BUILD)/desktop/cmake_install.cmake
 
 # What `make install` put under PREFIX, by the list it left there.
 uninstall:
-	@prefix=$$(realpath -ms -- "$(PREFIX)") && scripts/uninstall.sh "$$prefix"
+	@: $(call check_prefix,uninstall)
+	@prefix=$$(scripts/prefix.sh uninstall $(quoted_prefix)) && scripts/uninstall.sh "$$prefix"
 
 # Everything, the tests and the benchmarks included.
 build:

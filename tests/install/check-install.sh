@@ -4,6 +4,8 @@
 #  - the desktop entry passes desktop-file-validate and starts the installed program, whose icon
 #    is there at every size it is said to be; every user can read all of it, whatever the umask;
 #  - that program, started from another folder, runs with the plug-in of the prefix;
+#  - with no PREFIX, root's install and uninstall work under the system's prefix, anyone else's
+#    under ~/.local; an empty, a relative PREFIX and the root folder are refused, with one line;
 #  - uninstalling leaves no file or folder of the install behind, and nothing that was there
 #    before goes, even from a build folder that never saw the install (a fresh clone), after an
 #    install that failed or was stopped while it wrote its list, or with a list of CRLF lines;
@@ -130,6 +132,38 @@ fi
 run_make uninstall PREFIX="$prefix" >"$tmp/uninstall.log" 2>&1 || fail "make uninstall PREFIX=$prefix: $(cat "$tmp/uninstall.log")"
 # The prefix was made by the install too.
 [ ! -e "$prefix" ] || fail "make uninstall left behind: $(find "$prefix")"
+
+# ---- No PREFIX: the system's prefix for root (sudo), ~/.local for anyone else -------------------
+# The system's prefix is one of the test's own here (SYSTEM_PREFIX), as the home folder is.
+system=$tmp/system
+home=$tmp/home
+mkdir "$home"
+if [ "$(id -u)" -eq 0 ]; then expected=$system; else expected=$home/.local; fi
+HOME=$home run_make install BUILD="$build" SYSTEM_PREFIX="$system" >"$tmp/install.log" 2>&1 ||
+  fail "make install with no PREFIX: $(cat "$tmp/install.log")"
+[ -f "$expected/bin/quorril" ] || fail "make install with no PREFIX, as user $(id -u), put nothing into $expected"
+HOME=$home run_make uninstall SYSTEM_PREFIX="$system" >"$tmp/uninstall.log" 2>&1 ||
+  fail "make uninstall with no PREFIX: $(cat "$tmp/uninstall.log")"
+left=$(find "$system" "$home" -mindepth 1 2>/dev/null)
+[ -z "$left" ] || fail "make install and uninstall with no PREFIX, as user $(id -u), left: $left"
+rm -rf "$system" "$home"
+
+# ---- A PREFIX that names no folder of its own: one line, and nothing written ----------------------
+# Should one be taken, what it writes lands under DESTDIR, a folder of the test's own.
+mkdir "$tmp/destdir"
+for bad in "" relative/prefix / /usr/..; do
+  for target in install uninstall; do
+    out=$(DESTDIR=$tmp/destdir run_make "$target" BUILD="$build" PREFIX="$bad" 2>&1)
+    status=$?
+    lines=$(printf '%s\n' "$out" | wc -l)
+    if [ "$status" -eq 0 ] || [ "$lines" -ne 1 ] || [[ $out != *PREFIX* ]]; then
+      fail "make $target PREFIX='$bad' gave status $status and not one line about PREFIX: $out"
+    fi
+  done
+  written=$(find "$tmp/destdir" -mindepth 1)
+  [ -z "$written" ] || fail "make install PREFIX='$bad' wrote: $written"
+  rm -rf "$tmp/destdir" && mkdir "$tmp/destdir"
+done
 
 # ---- A prefix shared with other programs, installed over twice, uninstalled from a fresh clone ----
 shared=$tmp/shared
