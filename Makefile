@@ -6,10 +6,16 @@ JOBS   ?= $(shell nproc)
 SYSTEM_PREFIX ?= /usr/local
 PREFIX ?= $(if $(filter 0,$(shell id -u)),$(SYSTEM_PREFIX),$(HOME)/.local)
 
+# What writes into the build folder runs as the clone's owner: run by root (sudo) in an ordinary
+# user's clone, the build stays that user's (scripts/as-owner.sh). Only the Debian packages are
+# installed as root, and the files of `make install` under PREFIX written by root.
+AS_OWNER = scripts/as-owner.sh $(BUILD)
+
 # Checks made as a target's recipe is expanded, before any of it runs: a failing one stops make
-# with the line it printed, and nothing is built or installed. A PREFIX that names no folder of
-# its own (scripts/prefix.sh).
+# with the line it printed, and nothing is built or installed. A build folder that holds files
+# its builder cannot write; a PREFIX that names no folder of its own (scripts/prefix.sh).
 stop_unless_done = $(if $(filter 0,$(.SHELLSTATUS)),,$(error $1))
+check_build = $(call stop_unless_done,$(shell $(AS_OWNER) 2>&1))
 check_prefix = $(call stop_unless_done,$(shell scripts/prefix.sh $1 $(quoted_prefix) 2>&1 >/dev/null))
 quoted_prefix = '$(subst ','\'',$(PREFIX))'
 
@@ -17,29 +23,22 @@ quoted_prefix = '$(subst ','\'',$(PREFIX))'
 
 # The game and its plug-in alone: running needs none of the test tools.
 run:
+	@: $(check_build)
 	@scripts/deps.sh run
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
-	@$(BUILD)/quorril
+	@$(AS_OWNER) cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
+	@$(AS_OWNER) cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
+	@$(AS_OWNER) $(BUILD)/quorril
 
 # The game, its plug-in and its icons, built as for `make run` (a build folder made by `make test`
-# is used as it is), installed under PREFIX with its desktop entry (desktop/). Run by root (sudo)
-# in another user's clone, the build runs as the owner of the build folder (of the clone, before
-# there is one), and the install writes nothing there (it runs the desktop folder's install
-# script alone: `cmake --install` would leave CMake's own list in the build folder), so that the
-# folder stays that user's, file for file. The folders it makes are open to every user whatever
-# the umask (sudo keeps a private one of the user's), as CMake makes the files.
+# is used as it is), installed under PREFIX with its desktop entry (desktop/). The install writes
+# nothing into the build folder (it runs the desktop folder's install script alone: `cmake
+# --install` would leave CMake's own list there). The folders it makes are open to every user
+# whatever the umask (sudo keeps a private one of the user's), as CMake makes the files.
 install:
-	@: $(call check_prefix,install)
+	@: $(call check_prefix,install) $(check_build)
 	@scripts/deps.sh run
-	@dir=$(BUILD); [ -d "$$dir" ] || dir=.; owner=$$(stat -c %u -- "$$dir"); as=; \
-	if [ "$$(id -u)" -eq 0 ] && [ "$$owner" -ne 0 ]; then \
-	  groups=--clear-groups; \
-	  if getent passwd "$$owner" >/dev/null; then groups=--init-groups; fi; \
-	  as="setpriv --reuid=$$owner --regid=$$(stat -c %g -- "$$dir") $$groups --"; \
-	fi; \
-	{ test -f $(BUILD)/CMakeCache.txt || $$as cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null; } && \
-	$$as cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
+	@test -f $(BUILD)/CMakeCache.txt || $(AS_OWNER) cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=OFF >/dev/null
+	@$(AS_OWNER) cmake --build $(BUILD) -j $(JOBS) --target quorril Bonjour
 	@umask 022 && prefix=$$(scripts/prefix.sh install $(quoted_prefix)) && cmake -DCMAKE_INSTALL_PREFIX="$$prefix" -P $(BUILD)/desktop/cmake_install.cmake
 
 # What `make install` put under PREFIX, by the list it left there.
@@ -49,22 +48,25 @@ uninstall:
 
 # Everything, the tests and the benchmarks included.
 build:
+	@: $(check_build)
 	@scripts/deps.sh test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(AS_OWNER) cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=ON >/dev/null
+	@$(AS_OWNER) cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@scripts/run-tests.sh $(BUILD)
+	@$(AS_OWNER) scripts/run-tests.sh $(BUILD)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
 test-sanitize:
+	@: $(check_build)
 	@scripts/deps.sh test
-	@cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=ON -DQUORRIL_SANITIZE=ON >/dev/null
-	@cmake --build $(BUILD)/sanitize -j $(JOBS)
-	@scripts/run-tests.sh $(BUILD)/sanitize
+	@$(AS_OWNER) cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIL_TESTS=ON -DQUORRIL_SANITIZE=ON >/dev/null
+	@$(AS_OWNER) cmake --build $(BUILD)/sanitize -j $(JOBS)
+	@$(AS_OWNER) scripts/run-tests.sh $(BUILD)/sanitize
 
 bench: build
-	@scripts/run-bench.sh $(BUILD)
+	@$(AS_OWNER) scripts/run-bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	@: $(check_build)
+	@$(AS_OWNER) rm -rf $(BUILD)

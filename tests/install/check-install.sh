@@ -11,23 +11,19 @@
 #    install that failed or was stopped while it wrote its list, or with a list of CRLF lines;
 #  - what it cannot take away (a file through a folder of the prefix that links out of it, a line
 #    no install wrote) stays named in the list, and it fails;
-#  - an install that fails leaves nothing in the temporary folder;
-#  - root's install and uninstall (sudo) over an ordinary user's build leave that build the
-#    user's, file for file, and the user's own install and uninstall work after them.
+#  - an install that fails leaves nothing in the temporary folder.
+# Root's make in an ordinary user's clone is check-install-root.sh's.
 #   check-install.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
 build=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorril-install.XXXXXX")
 pid=
-owner_back=
 cleanup() {
   # Only the program this script started, while it is still that program.
   if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$tmp/prefix/bin/quorril" ]; then
     kill -KILL "$pid" 2>/dev/null
   fi
-  # The build under test, given back to its owner (see lend).
-  [ -z "$owner_back" ] || give_back
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -99,12 +95,13 @@ for size in 16 32 48 64 128 256; do
 done
 
 # The program as the menu starts it, from another folder, with its preferences in a folder of
-# the test's own.
+# the test's own, in a network of its own: the game it hosts at start-up takes port 1234 there,
+# so no other test's port is in its way, nor is it in theirs.
 exec_line=$(key Exec)
 [ "$exec_line" = "$prefix/bin/quorril" ] || fail "the entry starts '$exec_line', not $prefix/bin/quorril"
 mkdir -p "$tmp/elsewhere" "$tmp/config"
 if [ -x "$exec_line" ]; then
-  (cd "$tmp/elsewhere" && XDG_CONFIG_HOME=$tmp/config exec "$exec_line") >"$tmp/run.log" 2>&1 &
+  (cd "$tmp/elsewhere" && XDG_CONFIG_HOME=$tmp/config exec "$src/scripts/loopback-only.sh" "$exec_line") >"$tmp/run.log" 2>&1 &
   pid=$!
   plugin=$prefix/lib/quorril/libBonjour.so
   maps_plugin() { grep -qF " $plugin" "/proc/$pid/maps" 2>/dev/null; }
@@ -305,77 +302,5 @@ after=$(listing "$tmp/real-prefix")
 [ "$before" = "$after" ] || fail "make uninstall through a linked prefix left: $(diff <(echo "$before") <(echo "$after"))"
 after=$(listing "$tmp/outside")
 [ "$outside" = "$after" ] || fail "the folder the share link leads to is not as it was: $(diff <(echo "$outside") <(echo "$after"))"
-
-# ---- An ordinary user's build, installed and uninstalled by root (sudo), then by that user ----
-# The build under test is lent for this case to an id of no account (setpriv needs none), and
-# given back after it however this script ends. Root, which runs the other tests meanwhile, reads
-# and writes it all the same; what they write (their own folders, ctest's records) is not the
-# install's, and is given back with the rest.
-owned_by_other() {
-  find "$build" \( -path "$build/Testing" -o -path "$build/tests" -o -path "$build/bench" \) -prune -o \
-    ! -uid "$user" -print | head -n 5
-}
-as_user() { setpriv --reuid="$user" --regid="$user" --clear-groups env HOME="$tmp/home" TMPDIR="$tmp/home" "$@"; }
-lend() {
-  owner_back=$owner
-  # Should this script be killed outright (ctest's timeout kills the whole tree), a process out of
-  # its group and session gives the build back: it waits on a pipe that only this script's tree
-  # writes to, and chowns unless told the build is back.
-  exec {guard}> >(cd / && exec setsid -f sh -c 'read -r _ || chown -R "$1" "$2"' sh "$owner_back" "$build")
-  chown -R "$user:$user" "$build"
-}
-give_back() {
-  [ -n "$owner_back" ] || return 0
-  chown -R "$owner_back" "$build"
-  echo back >&"$guard"
-  exec {guard}>&-
-  owner_back=
-}
-user=
-for ((id = 61000; id < 61100; id++)); do
-  if ! getent passwd "$id" >/dev/null && ! getent group "$id" >/dev/null; then
-    user=$id
-    break
-  fi
-done
-owner=$(stat -c %u:%g -- "$build")
-skip="check-install: skipped root's install over an ordinary user's build"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "$skip: not root (the suite's run as root covers it)"
-elif [ -z "$user" ]; then
-  fail "no free user id to lend the build to"
-elif ! setpriv --reuid="$user" --regid="$user" --clear-groups true 2>/dev/null; then
-  echo "$skip: no other id to take here (the root of a user namespace; the suite's run as root covers it)"
-elif mixed=$(find "$build" \( ! -uid "${owner%:*}" -o ! -gid "${owner#*:}" \) -print -quit) && [ -n "$mixed" ]; then
-  echo "$skip: $build has files of more than one owner ($mixed), it could not be given back as it is"
-elif ! as_user sh -c 'test -r "$1/Makefile" && test -x "$1/scripts/uninstall.sh"' sh "$src"; then
-  echo "$skip: an ordinary user cannot read $src (a folder above it is closed to others)"
-else
-  chmod 0711 "$tmp"
-  mkdir "$tmp/home"
-  chown "$user:$user" "$tmp/home"
-  lend
-  # As `make run` leaves a build: no record of an install in it, and the compiler's notes of what
-  # each object depends on not yet gathered (the next build gathers them, in files of its own).
-  rm -rf "$build/install_manifest.txt" "$build/desktop/install"
-  find "$build" \( -path "$build/tests" -o -path "$build/bench" \) -prune -o -name '*.o.d' -exec touch {} +
-  system=$tmp/system
-  run_make install BUILD="$build" PREFIX="$system" >"$tmp/install.log" 2>&1 || fail "root's make install PREFIX=$system: $(cat "$tmp/install.log")"
-  [ -f "$system/bin/quorril" ] || fail "root's make install put nothing into $system"
-  run_make uninstall PREFIX="$system" >"$tmp/uninstall.log" 2>&1 || fail "root's make uninstall PREFIX=$system: $(cat "$tmp/uninstall.log")"
-  [ ! -e "$system" ] || fail "root's make uninstall left behind: $(find "$system")"
-  left=$(owned_by_other)
-  [ -z "$left" ] || fail "root's make install and uninstall left files of their own in the user's build: $left"
-  own=$tmp/home/.local
-  as_user make -s --no-print-directory -C "$src" JOBS=2 install BUILD="$build" >"$tmp/install.log" 2>&1 ||
-    fail "the user's make install after root's: $(cat "$tmp/install.log")"
-  [ -f "$own/bin/quorril" ] || fail "the user's make install put nothing into $own"
-  as_user make -s --no-print-directory -C "$src" uninstall >"$tmp/uninstall.log" 2>&1 ||
-    fail "the user's make uninstall after root's: $(cat "$tmp/uninstall.log")"
-  [ ! -e "$own" ] || fail "the user's make uninstall left behind: $(find "$own")"
-  left=$(owned_by_other)
-  [ -z "$left" ] || fail "files of another owner in the user's build after the user's install: $left"
-  give_back
-fi
 
 exit "$failed"
