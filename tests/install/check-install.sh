@@ -235,8 +235,10 @@ run_make uninstall PREFIX="$stopped" >"$tmp/uninstall.log" 2>&1 || fail "make un
 # short file; that never replaces the earlier list. Once there is room again, the uninstall takes
 # everything away.
 full_disk() {
-  local disk=$1 earlier
-  mount -t tmpfs -o size=64m,mode=0755 quorril-full "$disk" || { echo "FAIL: no tmpfs at $disk"; return 1; }
+  local disk=$1 earlier size
+  # Room for the program and its plug-in, with 4 MB to spare for the rest.
+  size=$(du -kc "$build/quorril" "$build/libBonjour.so" | tail -n 1 | cut -f1)
+  mount -t tmpfs -o size=$((size + 4096))k,mode=0755 quorril-full "$disk" || { echo "FAIL: no tmpfs at $disk"; return 1; }
   run_make install BUILD="$build" PREFIX="$disk" >"$tmp/install.log" 2>&1 ||
     { echo "FAIL: make install PREFIX=$disk: $(cat "$tmp/install.log")"; return 1; }
   earlier=$(cat "$disk/lib/quorril/install_manifest.txt")
