@@ -4,18 +4,74 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace fw {
 
+DeviceGrid::DeviceGrid(QPoint offset, double ratio, double shownRatio)
+    : offset_(offset),
+      ratio_(std::isfinite(ratio) && ratio > 0 ? ratio : 1.0),
+      shownRatio_(std::isfinite(shownRatio) && shownRatio > 0 ? shownRatio : ratio_) {}
+
+int DeviceGrid::Edge(int logical, int offset, double ratio) {
+    // As QTransform maps a region's corners: the window's coordinate times the density, rounded
+    // by qRound (QPointF::toPoint).
+    return qRound(double(offset + logical) * ratio);
+}
+
+QPoint DeviceGrid::Origin() const { return QPoint(Edge(0, offset_.x(), ratio_), Edge(0, offset_.y(), ratio_)); }
+
+QRect DeviceGrid::Mapped(const QRect& logical, double ratio) const {
+    if (logical.isEmpty()) return QRect();
+    const QPoint first(Edge(logical.left(), offset_.x(), ratio), Edge(logical.top(), offset_.y(), ratio));
+    const QPoint end(Edge(logical.left() + logical.width(), offset_.x(), ratio),
+                     Edge(logical.top() + logical.height(), offset_.y(), ratio));
+    return QRect(first, end - QPoint(1, 1)).translated(-Origin());
+}
+
+QRect DeviceGrid::Painted(const QRect& logical) const { return Mapped(logical, ratio_); }
+
+QRect DeviceGrid::Shown(const QRect& logical) const { return Mapped(logical, shownRatio_); }
+
+std::pair<int, int> DeviceGrid::Cover(int from, int to, int offset, double ratio) const {
+    const int origin = Edge(0, offset, ratio_);
+    const int a = origin + from, b = origin + to;
+    // The last logical coordinate whose edge is at or before a, and the first whose edge is at or
+    // after b. Edges grow with the coordinate by about the density at each step: the guesses are
+    // a step or two away.
+    int first = int(std::floor(a / ratio)) - offset + 1;
+    while (Edge(first, offset, ratio) > a) --first;
+    while (Edge(first + 1, offset, ratio) <= a) ++first;
+    int end = int(std::ceil(b / ratio)) - offset - 1;
+    while (Edge(end, offset, ratio) < b) ++end;
+    while (Edge(end - 1, offset, ratio) >= b) --end;
+    return {first, end};
+}
+
+QRect DeviceGrid::Covering(const QRect& device) const {
+    if (device.isEmpty()) return QRect();
+    const int x0 = device.left(), x1 = device.left() + device.width();
+    const int y0 = device.top(), y1 = device.top() + device.height();
+    // Painted with one density and shown with the other: the rectangle must cover the pixels
+    // under both.
+    const auto [px0, px1] = Cover(x0, x1, offset_.x(), ratio_);
+    const auto [py0, py1] = Cover(y0, y1, offset_.y(), ratio_);
+    const auto [sx0, sx1] = Cover(x0, x1, offset_.x(), shownRatio_);
+    const auto [sy0, sy1] = Cover(y0, y1, offset_.y(), shownRatio_);
+    return QRect(QPoint(std::min(px0, sx0), std::min(py0, sy0)), QPoint(std::max(px1, sx1) - 1, std::max(py1, sy1) - 1));
+}
+
 Canvas::Canvas(QWidget* parent)
     : QWidget(parent),
       backing_(1, 1, QImage::Format_ARGB32_Premultiplied),
       graphics_(&backing_, [this](const QRect& r) {
-          if (!painting_) update(r);
+          if (!painting_) update(RepaintArea(r));
       }) {
     backing_.fill(Qt::transparent);
     setMouseTracking(true);
@@ -104,11 +160,37 @@ void Canvas::DrawThenShow(const std::function<void()>& draw, const QRegion& regi
     painting_ = true;
     draw();
     painting_ = was;
-    if (region.isEmpty()) return;
+    const QRegion area = RepaintArea(region);
+    if (area.isEmpty()) return;
     if (isVisible() && !was)
-        repaint(region);
+        repaint(area);
     else
-        update(region);
+        update(area);
+}
+
+DeviceGrid Canvas::Grid() const {
+    const QWidget* top = window();
+    const QWindow* w = top->windowHandle();
+    return DeviceGrid(mapTo(top, QPoint(0, 0)), devicePixelRatioF(), w ? w->devicePixelRatio() : devicePixelRatioF());
+}
+
+QRegion Canvas::RepaintArea(const QRegion& drawn) {
+    const double r = backing_.devicePixelRatio();
+    QRegion area;
+    if (r != devicePixelRatioF()) {
+        // The image is at the pictures' nearest density and scaled onto the screen's, where a
+        // change smears into the neighbouring pixels.
+        for (const QRect& d : drawn) area += d.adjusted(-1, -1, 1, 1);
+        return area & rect();
+    }
+    // Drawing a logical rectangle changes the device pixels between its rounded edges (out to
+    // the image's last ones at its far edges), which the same rectangle of the control may not
+    // repaint: the rectangle asked for is the one Qt maps onto all of them. Beyond what the
+    // control shows nothing reaches the screen.
+    const DeviceGrid grid = Grid();
+    const QRect shown = grid.Painted(rect()) & grid.Shown(rect());
+    for (const QRect& d : drawn) area += grid.Covering(DeviceRect(d, r, backing_.size()) & shown);
+    return area;
 }
 
 void Canvas::UpdateOpacity() {
@@ -130,29 +212,32 @@ void Canvas::paintEvent(QPaintEvent* e) {
         painting_ = true;
         Event_Paint(graphics_);
         painting_ = false;
-        // Only the parts asked for: the region's own rectangles, not the box around them.
         QPainter p(this);
         // Over an opaque backdrop every pixel of the image is opaque: a plain copy puts the same
         // pixels on the screen as blending would, at a fraction of the cost.
         if (testAttribute(Qt::WA_OpaquePaintEvent)) p.setCompositionMode(QPainter::CompositionMode_Source);
         const double ratio = backing_.devicePixelRatio();
-        if (ratio == 1) {
-            for (const QRect& r : e->region()) p.drawImage(r.topLeft(), backing_, r);
-        } else {
-            // Device pixel for device pixel: the painter's own scaling undone, the image's
-            // pixels copied where the screen's are.
-            p.scale(1 / ratio, 1 / ratio);
-            // Every device pixel the region touches, and one more around: at a fractional
-            // density Qt's own rounding of the region may take in a pixel that ours leaves out,
-            // and the image holds the whole picture, so a wider copy is never wrong (the paint
-            // stays clipped to what Qt asked for).
-            for (const QRect& r : e->region()) {
-                const QRect d = QRect(QPoint(int(std::floor(r.x() * ratio)) - 1, int(std::floor(r.y() * ratio)) - 1),
-                                      QPoint(int(std::ceil((r.x() + r.width()) * ratio)), int(std::ceil((r.y() + r.height()) * ratio)))) &
-                                backing_.rect();
-                if (!d.isEmpty()) p.drawImage(QRectF(d), backing_, QRectF(d));
-            }
+        const QTransform toDevice = p.deviceTransform();
+        if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - ratio) > 1e-9 ||
+            std::abs(toDevice.m22() - ratio) > 1e-9) {
+            // Painted at another density than the image's (one beyond the pictures' range): the
+            // parts asked for, scaled.
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const QRect& r : e->region())
+                p.drawImage(QRectF(r), backing_, QRectF(DeviceRect(r, ratio, backing_.size())));
+            return;
         }
+        // Device pixel for device pixel: the image's pixel (0, 0) on the device pixel where Qt's
+        // rounding puts the control's top left (DeviceGrid::Origin), not at its product with the
+        // density, which the painter would round its own way; the painter's scaling undone.
+        const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+        p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
+        // Exactly the device pixels Qt lets this paint change (its clip), each from the image's
+        // own: not the region's rectangles times the density, which Qt rounds otherwise. Only
+        // those parts: not the box around them.
+        const QRegion clip = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
+        const QRegion parts = clip.isEmpty() ? QRegion(backing_.rect()) : clip.translated(-origin) & backing_.rect();
+        for (const QRect& d : parts) p.drawImage(QRectF(d), backing_, QRectF(d));
     });
     painting_ = false;
 }

@@ -8,11 +8,51 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/graphics.h"
 #include "framework/picture.h"
 
 namespace fw {
+
+// Where Qt puts a control's logical pixels among its window's device pixels at a fractional
+// density. Qt takes a logical rectangle of the window to the device pixels between its edges
+// times the density, each edge rounded on its own (QTransform's mapping of a region), twice: to
+// clip a repaint, with the density its painter uses (the paint device's ratio: before Qt 6.8 the
+// window's cut to a multiple of 1/65536, 1.0999908 for 1.1), and to put the repainted area on the
+// screen, with the window's own (QBackingStore::flush). A device pixel outside either keeps what
+// the screen showed before. A control lies at a whole logical offset in its window, whose product
+// with the density is seldom whole: its device pixel (0, 0) is the window's at that product
+// rounded, and a rectangle of the control may repaint one device pixel more or less at each edge
+// than the same rectangle drawn into the control's own device pixels.
+class DeviceGrid {
+public:
+    // offset: the control's top left in its window, logical; ratio: its painter's density;
+    // shownRatio: the window's, with which Qt puts repainted areas on the screen.
+    DeviceGrid(QPoint offset, double ratio, double shownRatio);
+
+    // The window's device pixel under the control's device pixel (0, 0).
+    QPoint Origin() const;
+    // The control's device pixels (from its Origin) that a repaint of a logical rectangle of the
+    // control paints, and those it puts on the screen.
+    QRect Painted(const QRect& logical) const;
+    QRect Shown(const QRect& logical) const;
+    // The smallest logical rectangle of the control whose repaint paints and puts on the screen
+    // every one of these device pixels of the control (from its Origin); empty for none.
+    QRect Covering(const QRect& device) const;
+
+private:
+    // The window's device edge at a logical coordinate of the control, along one axis.
+    static int Edge(int logical, int offset, double ratio);
+    QRect Mapped(const QRect& logical, double ratio) const;
+    // The smallest span [first, end) of logical coordinates whose edges at a density lie around
+    // the device span [from, to) of the control, along one axis.
+    std::pair<int, int> Cover(int from, int to, int offset, double ratio) const;
+
+    QPoint offset_;
+    double ratio_;
+    double shownRatio_;
+};
 
 class Canvas : public QWidget {
     Q_OBJECT
@@ -36,6 +76,12 @@ public:
 
     // Runs Event_Open once; showing the control the first time does it too.
     void Open();
+
+    // The control's place among its window's device pixels.
+    DeviceGrid Grid() const;
+    // The logical area whose repaint puts on the screen every device pixel that drawing a
+    // logical region into the backing image changed (DeviceGrid::Covering of each part).
+    QRegion RepaintArea(const QRegion& drawn);
 
 protected:
     virtual void Event_Open() {}
@@ -64,6 +110,7 @@ protected:
     // Runs draw, whose drawing asks for no repaint of its own, then puts region on the screen
     // at once: an animation step costs one pass of the event loop, not two.
     void DrawThenShow(const std::function<void()>& draw, const QRegion& region);
+
 
     std::shared_ptr<Picture> backdrop_;
 
