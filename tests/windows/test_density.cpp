@@ -12,6 +12,7 @@
 #include "sprites/kxmap.h"
 #include "sprites/resources.h"
 #include "windows/game.h"
+#include "windows/outilcontain.h"
 
 #include "app_fixture.h"
 #include "eventually.h"
@@ -21,6 +22,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -322,6 +324,32 @@ TEST_F(DensityTest, ALostGameShowsOnTheScreenAsTheBoardHoldsIt) {
     EXPECT_TRUE(lit.isEmpty()) << "light pixels in the panel at (" << place.x() << ", " << place.y() << ") "
                                << place.width() << " x " << place.height() << ", within (" << lit.x() << ", "
                                << lit.y() << ") " << lit.width() << " x " << lit.height();
+
+    // The chat entry in the drawer beside the board, repainted as its caret's blinking repaints
+    // it: each of its device pixels is painted anew every time, so the screen stays as it was.
+    // A device row or column its picture leaves out takes the antialiased edge of its frame
+    // again at each repaint, and grows darker.
+    QLineEdit* entry = game().moutil() ? game().moutil()->findChild<QLineEdit*>(QStringLiteral("EditField2")) : nullptr;
+    ASSERT_TRUE(entry && entry->isVisible());
+    ASSERT_FALSE(entry->hasFocus()) << "a blinking caret would change the screen by itself";
+    const double er = entry->devicePixelRatioF();
+    const QPoint eg = entry->mapToGlobal(QPoint(0, 0)) - entry->screen()->geometry().topLeft();
+    // Its device pixels, and a few around them: the frame's edges may round a pixel either way.
+    const QRect near = QRect(QPoint(int(std::floor(eg.x() * er)), int(std::floor(eg.y() * er))),
+                             QPoint(int(std::ceil((eg.x() + entry->width()) * er)), int(std::ceil((eg.y() + entry->height()) * er))))
+                           .adjusted(-3, -3, 3, 3);
+    const auto screenNow = [&] { return entry->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage entryBefore = screenNow();
+    ASSERT_TRUE(entryBefore.rect().contains(near));
+    for (int i = 0; i < 3; ++i) entry->repaint();
+    const QImage entryAfter = screenNow();
+    QRect changed;
+    for (int y = near.top(); y <= near.bottom(); ++y)
+        for (int x = near.left(); x <= near.right(); ++x)
+            if (entryBefore.pixel(x, y) != entryAfter.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(changed.isEmpty()) << "a repaint of the chat entry at (" << near.x() + 3 << ", " << near.y() + 3
+                                   << ") changed the screen within (" << changed.x() << ", " << changed.y() << ") "
+                                   << changed.width() << " x " << changed.height();
 }
 
 // A frame moved to a screen of another density draws everything again for it: the board,
