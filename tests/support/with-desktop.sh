@@ -33,7 +33,7 @@ export DISPLAY=":$(head -n1 "$dir/display")"
 # moment: a window manager started then ends at once ("Failed to open the display"). So the
 # display answers first, and a window manager that ended before it was ready starts again.
 deadline=$((SECONDS + 30))
-until xprop -root >/dev/null 2>&1; do
+until timeout 5 xprop -root >/dev/null 2>&1; do
   [ "$SECONDS" -lt "$deadline" ] || { echo "with-desktop: display $DISPLAY does not answer" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
   sleep 0.1
 done

@@ -11,6 +11,9 @@
 # they are back.
 set -u
 pid=${1:-}
+# A call that meets a server held by another client (a grab) waits as long as it is held: each one
+# is bounded, so the deadline below is kept whatever the server does.
+xprop() { timeout 5 xprop "$@"; }
 has() { xprop -root "$1" 2>/dev/null | grep -q "$2"; }
 deadline=$((SECONDS + 30))
 waiting() { [ "$SECONDS" -lt "$deadline" ] && { [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null; }; }
