@@ -239,6 +239,9 @@ void SubWindow::keepTitleBarInReach(const QRect& before) {
 
 namespace {
 
+// The frames drawn as the base style draws them (SetStockFrameDrawing).
+bool stockDrawing = false;
+
 // Sub-window borders one pixel thinner than the style's: a window whose content stands at
 // left 3 (the game window) keeps its whole frame inside the area, so the area has nothing to
 // scroll to at its edge.
@@ -259,7 +262,7 @@ public:
     }
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p, const QWidget* w) const override {
         const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(o);
-        if (cc != CC_TitleBar || !bar || !qobject_cast<const QMdiSubWindow*>(w)) {
+        if (stockDrawing || cc != CC_TitleBar || !bar || !qobject_cast<const QMdiSubWindow*>(w)) {
             QProxyStyle::drawComplexControl(cc, o, p, w);
             return;
         }
@@ -322,6 +325,8 @@ QStyle* SubWindowStyle() {
     static QStyle* style = new FrameStyle;
     return style;
 }
+
+void SetStockFrameDrawing(bool stock) { stockDrawing = stock; }
 
 void ShapeSystemMenu(QMdiSubWindow* sub) {
     QMenu* menu = sub->systemMenu();
