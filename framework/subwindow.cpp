@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 #include <QStyleOptionTitleBar>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace fw::detail {
@@ -242,6 +245,15 @@ namespace {
 // The frames drawn as the base style draws them (SetStockFrameDrawing).
 bool stockDrawing = false;
 
+// Whether the repaint under way reaches r (the widget's coordinates): a widget's painter is held
+// to the region its paint event asks for by the engine's system clip, in device pixels.
+bool Reaches(const QPainter& p, const QRect& r) {
+    const QPaintEngine* engine = p.paintEngine();
+    const QRegion system = engine ? engine->systemClip() : QRegion();
+    if (!system.isEmpty() && !system.intersects(p.deviceTransform().mapRect(QRectF(r)).toAlignedRect())) return false;
+    return !p.hasClipping() || p.clipRegion().intersects(r);
+}
+
 // Sub-window borders one pixel thinner than the style's: a window whose content stands at
 // left 3 (the game window) keeps its whole frame inside the area, so the area has nothing to
 // scroll to at its edge.
@@ -270,52 +282,128 @@ public:
     }
 
 private:
-    // The bar is laid on its edge's colour, so that the frame's background never shows where the
-    // style leaves a pixel unpainted: outside its rounded top corners, and at some densities beside
-    // its side lines. Each top corner is then drawn square: its inside as the bar would go on past
-    // the frame's side (top edge, light line and fill straight), and the side's line up to the top.
+    // The style rounds a top corner within this many pixels.
+    static constexpr int kRound = 5;
+
+    // What a title bar's look takes from its option: a bar like another draws alike.
+    struct BarKey {
+        int state, titleBarState, height;
+        qint64 palette;
+        auto operator<=>(const BarKey&) const = default;
+    };
+    // A top corner drawn square for a bar of that look, at a density and at a place between
+    // device pixels (its fraction of a pixel, in 1/256); narrow is a narrow bar's width, whose far
+    // end reaches into the corner.
+    struct CornerKey {
+        BarKey bar;
+        bool left;
+        qreal ratio;
+        int fractionX, fractionY, narrow;
+        auto operator<=>(const CornerKey&) const = default;
+    };
+    // Kept across repaints; a few of each at once (the frames active and not, at one or two
+    // densities), emptied should many come.
+    static constexpr size_t kCacheSize = 64;
+
+    // The bar's sides are laid on its edge's colour, so that the frame's background never shows
+    // where the style leaves a pixel unpainted beside its side lines, at some densities; its top
+    // corners, which the style rounds, are then drawn square (paintCorner). The bar is drawn once,
+    // and not at all when the repaint leaves it out (a repaint of the window's content beneath it);
+    // the edge's colour and the square corners are kept from one repaint to the next.
     void drawTitleBar(const QStyleOptionTitleBar& bar, QPainter* p, const QWidget* w) const {
         const QRect r = bar.rect;
+        if (r.isEmpty() || !Reaches(*p, r)) return;
         QStyleOptionTitleBar plain = bar;
         plain.text.clear();
         plain.subControls = SC_TitleBarLabel;
         plain.activeSubControls = SC_None;
-        const QColor edge = edgeColour(plain, w);
-        p->fillRect(r, edge);
+        const BarKey key{int(bar.state & (State_Active | State_Enabled)), bar.titleBarState, r.height(), bar.palette.cacheKey()};
+        const QColor edge = edgeColour(key, plain, w);
+        p->fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
+        p->fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
         QProxyStyle::drawComplexControl(CC_TitleBar, &bar, p, w);
-        // The style rounds a corner within 5 pixels: it is drawn again in its two top rows, to a
-        // pixel past the rounding (where the light line under the top edge starts, at some
-        // densities), and beside the side further down, short of the title-bar menu's icon and the
-        // boxes.
-        constexpr int kRound = 5;
+        const QTransform& device = p->deviceTransform();
         for (const bool left : {true, false}) {
-            const int side = left ? r.left() : r.right();
-            const auto inside = [&](int width, int height) {
-                return QRect(left ? side + 1 : side - width, r.top(), width, std::min(height, r.height()));
-            };
-            p->save();
-            p->setClipRegion(QRegion(inside(kRound + 1, 2)) + QRegion(inside(3, kRound)), Qt::IntersectClip);
-            plain.rect = left ? r.adjusted(-4 * kRound, 0, 0, 0) : r.adjusted(0, 0, 4 * kRound, 0);
-            QProxyStyle::drawComplexControl(CC_TitleBar, &plain, p, w);
-            p->restore();
-            p->save();
-            p->setPen(edge);
-            p->drawLine(side, r.top(), side, r.top() + std::min(kRound, r.height() - 1));
-            p->restore();
+            // Painted aside at the same density and the same place between device pixels as here,
+            // a corner puts the very pixels on the screen that painting it here would.
+            const QRectF box = cornerBox(r, left);
+            const QRectF onDevice = device.mapRect(box);
+            const QPoint origin(int(std::floor(onDevice.left())), int(std::floor(onDevice.top())));
+            const qreal ratio = device.m11();
+            if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) {
+                paintCorner(*p, plain, r, left, edge, w);
+                continue;
+            }
+            const CornerKey cornerKey{key, left, ratio, int((onDevice.left() - origin.x()) * 256), int((onDevice.top() - origin.y()) * 256),
+                                      r.width() < 4 * kRound ? r.width() : 0};
+            const QImage& corner = cornerFor(cornerKey, plain, r, left, edge, device, onDevice, origin, w);
+            p->drawImage(QPointF((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio), corner);
         }
     }
 
-    // The colour the style gives the bar's top edge, read from a plain bar drawn aside.
-    QColor edgeColour(QStyleOptionTitleBar plain, const QWidget* w) const {
-        plain.rect = QRect(0, 0, 4 * plain.rect.height(), plain.rect.height());
-        if (plain.rect.isEmpty()) return Qt::transparent;
-        QImage image(plain.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        QProxyStyle::drawComplexControl(CC_TitleBar, &plain, &painter, w);
-        painter.end();
-        return image.pixelColor(image.width() / 2, 0);
+    // Where a top corner's drawing lies: the bar's side with its line, and the rounding inside.
+    static QRectF cornerBox(const QRect& r, bool left) {
+        const int side = left ? r.left() : r.right();
+        return QRectF(left ? side - 1 : side - kRound - 1, r.top() - 1, kRound + 3, kRound + 2);
     }
+
+    // A top corner drawn square: its inside as the bar would go on past the frame's side (top
+    // edge, light line and fill straight), and the side's line up to the top. The corner is drawn
+    // again in its two top rows, to a pixel past the rounding (where the light line under the top
+    // edge starts, at some densities), and beside the side further down, short of the title-bar
+    // menu's icon and the boxes.
+    void paintCorner(QPainter& p, QStyleOptionTitleBar plain, const QRect& r, bool left, const QColor& edge, const QWidget* w) const {
+        const int side = left ? r.left() : r.right();
+        const auto inside = [&](int width, int height) {
+            return QRect(left ? side + 1 : side - width, r.top(), width, std::min(height, r.height()));
+        };
+        p.save();
+        p.setClipRegion(QRegion(inside(kRound + 1, 2)) + QRegion(inside(3, kRound)), Qt::IntersectClip);
+        plain.rect = left ? r.adjusted(-4 * kRound, 0, 0, 0) : r.adjusted(0, 0, 4 * kRound, 0);
+        QProxyStyle::drawComplexControl(CC_TitleBar, &plain, &p, w);
+        p.restore();
+        p.save();
+        p.setPen(edge);
+        p.drawLine(side, r.top(), side, r.top() + std::min(kRound, r.height() - 1));
+        p.restore();
+    }
+
+    // A corner painted aside, onto transparent device pixels, with the device transform of the
+    // bar's painter moved by whole pixels, so that origin is the image's top left pixel.
+    const QImage& cornerFor(const CornerKey& key, const QStyleOptionTitleBar& plain, const QRect& r, bool left, const QColor& edge,
+                            const QTransform& device, const QRectF& onDevice, QPoint origin, const QWidget* w) const {
+        if (const auto found = corners_.find(key); found != corners_.end()) return found->second;
+        if (corners_.size() >= kCacheSize) corners_.clear();
+        const QSize size(int(std::ceil(onDevice.right())) - origin.x(), int(std::ceil(onDevice.bottom())) - origin.y());
+        QImage corner(size, QImage::Format_ARGB32_Premultiplied);
+        corner.setDevicePixelRatio(key.ratio);
+        corner.fill(Qt::transparent);
+        QPainter painter(&corner);
+        painter.translate((device.dx() - origin.x()) / key.ratio, (device.dy() - origin.y()) / key.ratio);
+        paintCorner(painter, plain, r, left, edge, w);
+        painter.end();
+        return corners_.emplace(key, std::move(corner)).first->second;
+    }
+
+    // The colour the style gives the bar's top edge, read from a plain bar drawn aside.
+    QColor edgeColour(const BarKey& key, QStyleOptionTitleBar plain, const QWidget* w) const {
+        if (const auto found = edges_.find(key); found != edges_.end()) return found->second;
+        if (edges_.size() >= kCacheSize) edges_.clear();
+        plain.rect = QRect(0, 0, 4 * plain.rect.height(), plain.rect.height());
+        QColor edge = Qt::transparent;
+        if (!plain.rect.isEmpty()) {
+            QImage image(plain.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QProxyStyle::drawComplexControl(CC_TitleBar, &plain, &painter, w);
+            painter.end();
+            edge = image.pixelColor(image.width() / 2, 0);
+        }
+        return edges_.emplace(key, edge).first->second;
+    }
+
+    mutable std::map<BarKey, QColor> edges_;
+    mutable std::map<CornerKey, QImage> corners_;
 };
 
 }  // namespace

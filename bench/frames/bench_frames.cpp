@@ -51,7 +51,8 @@ namespace {
 constexpr int kPairs = 15;         // samples of each drawing, alternating
 constexpr int kStepsPerSample = 8;  // repaints in one sample
 
-const char* const kScenarios[][2] = {{"resize", "resizing « IA »"}, {"credits", "the credits of « À propos »"}};
+const char* const kScenarios[][2] = {
+    {"resize", "resizing « IA »"}, {"whole", "« IA » repainted whole"}, {"credits", "the credits of « À propos »"}};
 
 double CpuSeconds() {
     timespec ts{};
@@ -135,6 +136,11 @@ void Measure(std::map<std::string, std::vector<double>>& samples) {
     pairs("resize", [&] {
         s.resize(s.width() + by, s.height() + by);
         by = -by;
+        Settle();
+    }, {});
+    // Its whole frame, title bar and all, as when it comes to the front.
+    pairs("whole", [&] {
+        s.repaint();
         Settle();
     }, {});
     w.SetVisible(false);
