@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,35 @@ bool Reaches(const QPainter& p, const QRect& r) {
     return !p.hasClipping() || p.clipRegion().intersects(r);
 }
 
+// Whether a painter's device transform only scales, alike both ways, and moves: how Qt paints a
+// widget at any density. Such a painter puts a logical coordinate x on the device at
+// dx + ratio * x, and a widget there covers the device pixels between its edges rounded to whole
+// pixels.
+bool PlainScale(const QTransform& device) {
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() == device.m11();
+}
+int DeviceX(const QTransform& device, qreal x) { return qRound(device.dx() + device.m11() * x); }
+int DeviceY(const QTransform& device, qreal y) { return qRound(device.dy() + device.m22() * y); }
+// The device pixels the logical pixels of r cover, under a PlainScale painter.
+QRect DevicePixels(const QTransform& device, const QRect& r) {
+    return QRect(QPoint(DeviceX(device, r.left()), DeviceY(device, r.top())),
+                 QPoint(DeviceX(device, r.right() + 1) - 1, DeviceY(device, r.bottom() + 1) - 1));
+}
+
+// Fills the device pixels of r (device coordinates) under a PlainScale painter.
+void FillDevicePixels(QPainter& p, const QTransform& device, const QRect& r, const QColor& colour) {
+    if (r.isEmpty()) return;
+    const qreal ratio = device.m11();
+    p.fillRect(QRectF((r.x() - device.dx()) / ratio, (r.y() - device.dy()) / ratio, r.width() / ratio, r.height() / ratio), colour);
+}
+
+// The sub-window a widget belongs to (itself, or the one holding it); null for none.
+const QMdiSubWindow* SubWindowOf(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
 // Sub-window borders one pixel thinner than the style's: a window whose content stands at
 // left 3 (the game window) keeps its whole frame inside the area, so the area has nothing to
 // scroll to at its edge.
@@ -262,9 +292,11 @@ bool Reaches(const QPainter& p, const QRect& r) {
 // began on the frame they saw resized or raised one they saw only as those pixels. The frame
 // draws its whole rectangle and takes every press in it, as a desktop's windows do: its title bar
 // has square top corners, drawn in the bar's own colours.
+// At any density the frame's outermost device pixels are its outline, and a press on one of them
+// is the frame's (eventFilter), as a press beside them is what lies beneath.
 class FrameStyle : public QProxyStyle {
 public:
-    FrameStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    FrameStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) { qApp->installEventFilter(this); }
     int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
         const int v = QProxyStyle::pixelMetric(m, o, w);
         return m == PM_MdiSubWindowFrameWidth ? std::min(v, 3) : v;
@@ -279,6 +311,57 @@ public:
             return;
         }
         drawTitleBar(*bar, p, w);
+    }
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        if (stockDrawing || pe != PE_FrameWindow || !frame || !qobject_cast<const QMdiSubWindow*>(w) || !drawBorder(*frame, p, w))
+            QProxyStyle::drawPrimitive(pe, o, p, w);
+    }
+
+    // At a density other than 1 Qt gives a press to the widget at the pointer's logical position
+    // rounded to whole pixels, while a widget paints the device pixels between its edges rounded
+    // so: the device pixel beside an edge may be painted by one widget and pressed on another. At
+    // 2x the frame's last device column and row went to the window beneath, and the column and row
+    // just outside its left and top edges to the frame. A press, or the pointer's hover, on such a
+    // pixel goes to the logical pixel that paints it, when that moves it into or out of a frame.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            break;
+        default:
+            return false;
+        }
+        if (redirecting_ || !o->isWindowType()) return false;
+        auto* const mouse = static_cast<QMouseEvent*>(e);
+        auto* const window = static_cast<QWindow*>(o);
+        const qreal ratio = window->devicePixelRatio();
+        // A drag's moves go to the widget that took its press, wherever they are.
+        if (ratio == 1 || (e->type() == QEvent::MouseMove && mouse->buttons() != Qt::NoButton) || QApplication::activePopupWidget())
+            return false;
+        // The device pixel under the pointer, and the logical pixel whose span on the device holds it.
+        const QPointF at = mouse->position();
+        const qreal pixelX = std::floor(at.x() * ratio + 1e-6), pixelY = std::floor(at.y() * ratio + 1e-6);
+        const QPoint painted(int(std::ceil((pixelX + 0.5) / ratio - 1)), int(std::ceil((pixelY + 0.5) / ratio - 1)));
+        const QPoint pressed = at.toPoint();
+        if (painted == pressed) return false;
+        QWidget* top = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->windowHandle() == window) top = t;
+        if (!top) return false;
+        const QMdiSubWindow* const seen = SubWindowOf(top->childAt(painted));
+        const QMdiSubWindow* const hit = SubWindowOf(top->childAt(pressed));
+        if (seen == hit || ((!seen || seen->style() != this) && (!hit || hit->style() != this))) return false;
+        const QPointF by = QPointF(painted) - at;
+        QMouseEvent moved(e->type(), QPointF(painted), mouse->scenePosition() + by, mouse->globalPosition() + by, mouse->button(),
+                          mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        moved.setTimestamp(mouse->timestamp());
+        redirecting_ = true;
+        QCoreApplication::sendEvent(window, &moved);
+        redirecting_ = false;
+        e->setAccepted(moved.isAccepted());
+        return true;
     }
 
 private:
@@ -305,6 +388,81 @@ private:
     // densities), emptied should many come.
     static constexpr size_t kCacheSize = 64;
 
+    // What a border's look takes from its option.
+    struct BorderKey {
+        int state, lineWidth;
+        qint64 palette;
+        auto operator<=>(const BorderKey&) const = default;
+    };
+    // A border as the base style draws it at the scale of 1, around a square just large enough
+    // for it (twice its width and a pixel), in rectangles of one colour; its pixels not drawn are
+    // left out.
+    struct Border {
+        struct Run {
+            QRect pixels;
+            QColor colour;
+        };
+        std::vector<Run> runs;
+    };
+
+    // The border drawn as the base style draws it at the scale of 1, stretched to the frame by its
+    // middle row and column, each of its pixels on the device pixels that its logical pixel covers
+    // on the screen: at any density the border's lines keep their order, each takes a device pixel
+    // at least, and the frame's outermost device pixels, its last column and row among them, are
+    // its outline. (The style strokes its lines across the logical pixels' edges: at 2x that left
+    // the last device column and row to the frame's background, and at some fractional densities
+    // it drops a line.) Nothing is drawn when the repaint misses the border.
+    bool drawBorder(const QStyleOptionFrame& frame, QPainter* p, const QWidget* w) const {
+        const QTransform& device = p->deviceTransform();
+        const int width = std::max(1, frame.lineWidth), n = 2 * width + 1;
+        const QRect r = frame.rect;
+        if (!PlainScale(device) || r.width() < n || r.height() < n) return false;
+        const QRect sides[] = {QRect(r.left(), r.top(), r.width(), width), QRect(r.left(), r.bottom() - width + 1, r.width(), width),
+                               QRect(r.left(), r.top(), width, r.height()), QRect(r.right() - width + 1, r.top(), width, r.height())};
+        if (std::none_of(std::begin(sides), std::end(sides), [&](const QRect& side) { return Reaches(*p, side); })) return true;
+        const BorderKey key{int(frame.state & (State_Active | State_Enabled)), width, frame.palette.cacheKey()};
+        // The edge before the drawing's pixel e (or after its last), on the frame.
+        const auto x = [&](int e) { return e <= width ? r.left() + e : r.right() + 1 - (n - e); };
+        const auto y = [&](int e) { return e <= width ? r.top() + e : r.bottom() + 1 - (n - e); };
+        for (const Border::Run& run : borderFor(key, frame, w).runs) {
+            const QRect& drawn = run.pixels;
+            const QRect onFrame(QPoint(x(drawn.left()), y(drawn.top())), QPoint(x(drawn.right() + 1) - 1, y(drawn.bottom() + 1) - 1));
+            FillDevicePixels(*p, device, DevicePixels(device, onFrame), run.colour);
+        }
+        return true;
+    }
+
+    const Border& borderFor(const BorderKey& key, QStyleOptionFrame frame, const QWidget* w) const {
+        if (const auto found = borders_.find(key); found != borders_.end()) return found->second;
+        if (borders_.size() >= kCacheSize) borders_.clear();
+        const int n = 2 * key.lineWidth + 1;
+        frame.rect = QRect(0, 0, n, n);
+        QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QProxyStyle::drawPrimitive(PE_FrameWindow, &frame, &painter, w);
+        painter.end();
+        Border border;
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0, end = 0; x < n; x = end) {
+                const QRgb pixel = image.pixel(x, y);
+                for (end = x + 1; end < n && image.pixel(end, y) == pixel;) ++end;
+                if (qAlpha(pixel) == 0) continue;
+                // A run of a row right under one just like it lengthens that one.
+                const QColor colour = image.pixelColor(x, y);
+                const auto above = std::find_if(border.runs.begin(), border.runs.end(), [&](const Border::Run& run) {
+                    return run.pixels.bottom() == y - 1 && run.pixels.left() == x && run.pixels.right() == end - 1 && run.colour == colour;
+                });
+                if (above != border.runs.end()) {
+                    above->pixels.setBottom(y);
+                } else {
+                    border.runs.push_back({QRect(x, y, end - x, 1), colour});
+                }
+            }
+        }
+        return borders_.emplace(key, std::move(border)).first->second;
+    }
+
     // The bar's sides are laid on its edge's colour, so that the frame's background never shows
     // where the style leaves a pixel unpainted beside its side lines, at some densities; its top
     // corners, which the style rounds, are then drawn square (paintCorner). The bar is drawn once,
@@ -319,10 +477,18 @@ private:
         plain.activeSubControls = SC_None;
         const BarKey key{int(bar.state & (State_Active | State_Enabled)), bar.titleBarState, r.height(), bar.palette.cacheKey()};
         const QColor edge = edgeColour(key, plain, w);
-        p->fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
-        p->fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
-        QProxyStyle::drawComplexControl(CC_TitleBar, &bar, p, w);
         const QTransform& device = p->deviceTransform();
+        const bool plainScale = PlainScale(device);
+        // Each side's logical column, on the device pixels it covers: at 2x the style's side line
+        // leaves the bar's second device column and its last to the background.
+        if (plainScale) {
+            for (const int x : {r.left(), r.right()})
+                FillDevicePixels(*p, device, DevicePixels(device, QRect(x, r.top(), 1, r.height())), edge);
+        } else {
+            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
+        }
+        QProxyStyle::drawComplexControl(CC_TitleBar, &bar, p, w);
         for (const bool left : {true, false}) {
             // Painted aside at the same density and the same place between device pixels as here,
             // a corner puts the very pixels on the screen that painting it here would.
@@ -330,7 +496,7 @@ private:
             const QRectF onDevice = device.mapRect(box);
             const QPoint origin(int(std::floor(onDevice.left())), int(std::floor(onDevice.top())));
             const qreal ratio = device.m11();
-            if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) {
+            if (!plainScale) {
                 paintCorner(*p, plain, r, left, edge, w);
                 continue;
             }
@@ -338,6 +504,14 @@ private:
                                       r.width() < 4 * kRound ? r.width() : 0};
             const QImage& corner = cornerFor(cornerKey, plain, r, left, edge, device, onDevice, origin, w);
             p->drawImage(QPointF((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio), corner);
+        }
+        // Where the bar's top falls between two device pixels, the style's top line may fall
+        // outside the frame's first row, which then shows the light line beneath it: the first
+        // row is the edge's.
+        if (const qreal top = device.dy() + device.m22() * r.top(); plainScale && top != std::floor(top)) {
+            QRect row = DevicePixels(device, r);
+            row.setHeight(1);
+            FillDevicePixels(*p, device, row, edge);
         }
     }
 
@@ -404,6 +578,8 @@ private:
 
     mutable std::map<BarKey, QColor> edges_;
     mutable std::map<CornerKey, QImage> corners_;
+    mutable std::map<BorderKey, Border> borders_;
+    bool redirecting_ = false;
 };
 
 }  // namespace

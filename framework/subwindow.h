@@ -49,8 +49,8 @@ private:
 
 // The style of the document frames (not the panels'), kept for the whole run.
 QStyle* SubWindowStyle();
-// With stock set, the frames' style draws their title bars as the style it stands in front of
-// does, for the benchmark that weighs what its own drawing costs.
+// With stock set, the frames' style draws their title bars and borders as the style it stands in
+// front of does, for the benchmark that weighs what its own drawing costs.
 void SetStockFrameDrawing(bool stock);
 
 // The sub-window's own menu binds Ctrl+W, Ctrl+F4 and others, which would shadow the program's

@@ -87,9 +87,9 @@ void Report(const std::map<std::string, std::vector<double>>& samples, bool inst
             const double m = Median(*v);
             for (const double x : *v) spread = std::max(spread, m > 0 ? std::abs(x / m - 1) : 0);
         }
-        std::printf("  %s: %.0f with the frames' drawing, %.0f with the style's own: ratio %.4f (goal: at most 1.01; samples within %.2f %% of "
-                    "their median)\n",
-                    name, o, s, s > 0 ? o / s : 0, 100 * spread);
+        std::printf("  %s: %.0f with the frames' drawing, %.0f with the style's own: ratio %.4f (goal: at most 1.01)\n", name, o, s,
+                    s > 0 ? o / s : 0);
+        std::printf("    every sample within %.2f %% of its drawing's median\n", 100 * spread);
     }
 }
 

@@ -2,7 +2,8 @@
 // events): a window that comes on screen partly out of the area's view brings the area's scroll
 // bars with it, as a moved one does; the title-bar menu's « Déplacer » and « Taille » step a frame
 // by the arrow keys, in the direction pressed, and never resize a window of fixed size; a press on
-// a frame's rounded corner is that frame's, never the window's beneath.
+// a frame's rounded corner is that frame's, never the window's beneath; at any density a frame's
+// outermost device pixels are its outline, and a press on them is the frame's, one beside them not.
 #include "framework/application.h"
 #include "framework/window.h"
 #include "game/ia.h"
@@ -168,6 +169,61 @@ protected:
                 EXPECT_EQ(problem, "") << where;
             }
         }
+    }
+
+    // The frame window's pixels on the X server's screen, as many as the device has.
+    QImage screenOfTheFrame() {
+        return QGuiApplication::primaryScreen()->grabWindow(frame().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The device pixels of the frame window a sub-window covers: Qt puts its logical edges on the
+    // nearest device pixels' boundaries.
+    QRect onDevice(const QWidget& w) {
+        const qreal ratio = frame().devicePixelRatioF();
+        const QRect r(w.mapTo(&frame(), QPoint()), w.size());
+        return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                     QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+    }
+
+    // What is wrong with a frame's outline in a picture of the frame window: its right column
+    // matches its left one row for row (the title bar's edge beside the bar, the border below),
+    // its top row is all the bar's edge and its bottom row all the border's, and none of it is a
+    // background, the window's or the area's. Empty when nothing is.
+    std::string outlineProblem(const QImage& screen, const QRect& d, const QWidget& w) {
+        const auto at = [&](int x, int y) { return QColor(screen.pixel(x, y)).name().toStdString(); };
+        const auto where = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+        const QRgb backgrounds[] = {w.palette().color(QPalette::Window).rgb(), area().background().color().rgb()};
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            if (std::count(std::begin(backgrounds), std::end(backgrounds), screen.pixel(d.left(), y)))
+                return "its left column at " + where(d.left(), y) + " is a background, " + at(d.left(), y);
+            if (screen.pixel(d.right(), y) != screen.pixel(d.left(), y))
+                return "its right column at " + where(d.right(), y) + " is " + at(d.right(), y) + ", its left one " + at(d.left(), y);
+        }
+        for (const int y : {d.top(), d.bottom()})
+            for (int x = d.left(); x <= d.right(); ++x)
+                if (screen.pixel(x, y) != screen.pixel(d.left(), y))
+                    return "its " + std::string(y == d.top() ? "top" : "bottom") + " row at " + where(x, y) + " is " + at(x, y) + ", not " +
+                           at(d.left(), y);
+        return {};
+    }
+
+    // Drags with the left button from one device pixel of the frame window to another, in steps,
+    // as a hand does; returns once the release has reached the program.
+    void dragOnDevice(QPoint from, QPoint to, int steps = 8) {
+        const QString window = QString::number(frame().winId());
+        const auto moveTo = [&](QPoint p) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--"), QString::number(p.x()),
+                     QString::number(p.y())});
+        };
+        ReleaseCounter releases;
+        qApp->installEventFilter(&releases);
+        moveTo(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int k = 1; k <= steps; ++k) moveTo(from + (to - from) * k / steps);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        const bool released = QTest::qWaitFor([&] { return releases.count > 0; }, kWait);
+        qApp->removeEventFilter(&releases);
+        ASSERT_TRUE(released) << "the release never reached the program";
     }
 };
 
@@ -369,6 +425,73 @@ TEST_F(FrameInputTest, APressOnAFramesCornerIsThatFramesOwn) {
         if (&beneath != &g) beneath.SetVisible(false);
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"active over a window", "active over the area", "inactive over a window", "inactive over the area"}));
+}
+
+// A frame's outline is its outermost device pixels at any density, its last column and row among
+// them (at 2x they showed the window's background, and a press there went to the window beneath):
+// the screen shows them as the frame draws its left side and its top, active or not. A press on
+// one of them is the frame's and resizes « IA »; a press on a device pixel just beside it is what
+// lies beneath, the area, and leaves the frame as it was.
+TEST_F(FrameInputTest, AFramesOutermostPixelsAreItsOutlineAndTakeItsPresses) {
+    fw::Window& w = ia();
+    fw::Window& other = pref();
+    w.Show();
+    other.Show();
+    QMdiSubWindow& s = subOf(w);
+    QMdiSubWindow& o = subOf(other);
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    ASSERT_NO_FATAL_FAILURE(shown(o));
+    // Apart, over the area, both in its view; « IA » at odd places, between two device pixels at
+    // fractional densities.
+    const QRect placed(31, 29, 401, 301);
+    o.move(placed.right() + 41, 40);
+    s.setGeometry(placed);
+    w.Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area().activeSubWindow() == &s; }, kWait)) << qPrintable(activeTitle());
+    ASSERT_TRUE(view().rect().contains(o.geometry()) && view().rect().contains(placed.adjusted(-20, -20, 20, 20)));
+    for (QMdiSubWindow* f : {&s, &o}) {
+        SCOPED_TRACE(f->windowTitle().toStdString() + (f == &s ? ", active" : ", inactive"));
+        std::string problem;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (problem = outlineProblem(screenOfTheFrame(), onDevice(*f), *f)).empty(); }, kWait))
+            << problem;
+    }
+
+    // Drags of 20 logical pixels, outwards.
+    const QRect d = onDevice(s);
+    const int step = qRound(20 * frame().devicePixelRatioF());
+    const QPoint middle = d.center();
+    struct Case {
+        const char* name;
+        QPoint pressed;  // a device pixel of the frame window
+        QPoint by;       // the drag, in device pixels
+        QSize growth;    // of the frame; none for a press that is not the frame's
+    };
+    const Case cases[] = {
+        {"its right column", {d.right(), middle.y()}, {step, 0}, {20, 0}},
+        {"its bottom row", {middle.x(), d.bottom()}, {0, step}, {0, 20}},
+        {"its left column", {d.left(), middle.y()}, {-step, 0}, {20, 0}},
+        {"beside its right column", {d.right() + 1, middle.y()}, {step, 0}, {}},
+        {"under its bottom row", {middle.x(), d.bottom() + 1}, {0, step}, {}},
+        {"beside its left column", {d.left() - 1, middle.y()}, {-step, 0}, {}},
+        {"over its top row", {middle.x(), d.top() - 1}, {0, -step}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.setGeometry(placed);
+        ASSERT_NO_FATAL_FAILURE(dragOnDevice(c.pressed, c.pressed + c.by));
+        if (c.growth.isValid()) {
+            // The press and the drag's last move may round a pixel apart at a scale factor (see
+            // APressOnAFramesCornerIsThatFramesOwn).
+            const int slack = frame().devicePixelRatioF() == 1 ? 0 : 1;
+            const QSize grown = s.size() - placed.size();
+            EXPECT_TRUE(std::abs(grown.width() - c.growth.width()) <= slack && std::abs(grown.height() - c.growth.height()) <= slack)
+                << "grew by " << grown.width() << "x" << grown.height();
+        } else {
+            EXPECT_EQ(s.geometry(), placed);
+        }
+    }
+    w.SetVisible(false);
+    other.SetVisible(false);
 }
 
 }  // namespace
