@@ -318,12 +318,14 @@ public:
             QProxyStyle::drawPrimitive(pe, o, p, w);
     }
 
-    // At a density other than 1 Qt gives a press to the widget at the pointer's logical position
-    // rounded to whole pixels, while a widget paints the device pixels between its edges rounded
-    // so: the device pixel beside an edge may be painted by one widget and pressed on another. At
-    // 2x the frame's last device column and row went to the window beneath, and the column and row
-    // just outside its left and top edges to the frame. A press, or the pointer's hover, on such a
-    // pixel goes to the logical pixel that paints it, when that moves it into or out of a frame.
+    // At a density other than 1 the pointer's place falls between logical pixels, and Qt gives a
+    // press to the widget at one of those around it (Qt 6.4 rounds the place to the nearest, Qt 6.8
+    // asks which widget holds the place itself), while a widget paints the device pixels between
+    // its edges rounded to whole pixels: the device pixel beside an edge may be painted by one
+    // widget and pressed on another. At 2x the frame's last device column and row went to the
+    // window beneath, and the column and row just outside its left and top edges to the frame. A
+    // press, or the pointer's hover, where a frame's edge lies among the logical pixels around the
+    // pointer goes to the logical pixel that paints the device pixel under it.
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -344,15 +346,20 @@ public:
         const QPointF at = mouse->position();
         const qreal pixelX = std::floor(at.x() * ratio + 1e-6), pixelY = std::floor(at.y() * ratio + 1e-6);
         const QPoint painted(int(std::ceil((pixelX + 0.5) / ratio - 1)), int(std::ceil((pixelY + 0.5) / ratio - 1)));
-        const QPoint pressed = at.toPoint();
-        if (painted == pressed) return false;
+        if (QPointF(painted) == at) return false;
         QWidget* top = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t->windowHandle() == window) top = t;
         if (!top) return false;
         const QMdiSubWindow* const seen = SubWindowOf(top->childAt(painted));
-        const QMdiSubWindow* const hit = SubWindowOf(top->childAt(pressed));
-        if (seen == hit || ((!seen || seen->style() != this) && (!hit || hit->style() != this))) return false;
+        bool frame = seen && seen->style() == this, apart = false;
+        for (const qreal x : {std::floor(at.x()), std::ceil(at.x())})
+            for (const qreal y : {std::floor(at.y()), std::ceil(at.y())}) {
+                const QMdiSubWindow* const around = SubWindowOf(top->childAt(QPoint(int(x), int(y))));
+                apart = apart || around != seen;
+                frame = frame || (around && around->style() == this);
+            }
+        if (!apart || !frame) return false;
         const QPointF by = QPointF(painted) - at;
         QMouseEvent moved(e->type(), QPointF(painted), mouse->scenePosition() + by, mouse->globalPosition() + by, mouse->button(),
                           mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
