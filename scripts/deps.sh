@@ -18,7 +18,7 @@ test=(
   nftables
   xvfb xauth x11-utils openbox xdotool imagemagick
   weston qt6-wayland
-  desktop-file-utils gdb
+  desktop-file-utils gdb valgrind
 )
 
 case "${1:-test}" in
