@@ -54,17 +54,30 @@ struct KeyReleaseCounter : QObject {
 };
 
 // Drags with the left button as a hand does: pressed at from, moved to to in small steps,
-// released; returns once the release has reached the program.
-inline void drag(QPoint from, QPoint to, int steps = 12) {
+// released; returns once the release has reached the program. move puts the pointer on a point
+// (moveTo by default: the program's global logical coordinates).
+template <typename Move = void (*)(QPoint)>
+inline void drag(QPoint from, QPoint to, int steps = 12, Move move = moveTo) {
     ReleaseCounter releases;
     qApp->installEventFilter(&releases);
-    moveTo(from);
+    move(from);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int k = 1; k <= steps; ++k) moveTo(from + (to - from) * k / steps);
+    for (int k = 1; k <= steps; ++k) move(from + (to - from) * k / steps);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     const bool released = QTest::qWaitFor([&] { return releases.count > 0; }, kEventuallyMs);
     qApp->removeEventFilter(&releases);
     ASSERT_TRUE(released) << "the release never reached the program";
+}
+
+// Clicks a control that takes the keys (a check box ticks at the release, which comes after the
+// keys went to it); returns once the release has come and the control has them.
+inline void clickToFocus(QWidget* w) {
+    ReleaseCounter released;
+    qApp->installEventFilter(&released);
+    clickOn(w, w->rect().center());
+    const bool came = QTest::qWaitFor([&] { return released.count > 0 && w->hasFocus(); }, kEventuallyMs);
+    qApp->removeEventFilter(&released);
+    ASSERT_TRUE(came) << "the click on " << qPrintable(w->objectName()) << " never came";
 }
 
 // The frame maximised by the window manager, its area taking most of the screen, and active.

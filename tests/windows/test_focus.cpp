@@ -192,13 +192,7 @@ TEST_F(FocusTest, SpaceTicksTheBoxOfPreferencesAgainAfterAnotherWindowOpened) {
     s.move(8, 8);
     bool ticked = false;
     const auto keysIn = [&] {
-        // The click ticks the box at its release, which comes after the keyboard went to it.
-        ReleaseCounter released;
-        qApp->installEventFilter(&released);
-        clickOn(tick, tick->rect().center());
-        const bool came = QTest::qWaitFor([&] { return released.count > 0 && tick->hasFocus(); }, kWait);
-        qApp->removeEventFilter(&released);
-        ASSERT_TRUE(came) << "the click on the box never came";
+        ASSERT_NO_FATAL_FAILURE(clickToFocus(tick));
         ticked = tick->isChecked();
     };
     checkEachWayBack(p, keysIn, [] { xdotool({QStringLiteral("key"), QStringLiteral("space")}); },

@@ -211,19 +211,10 @@ protected:
     // as a hand does; returns once the release has reached the program.
     void dragOnDevice(QPoint from, QPoint to, int steps = 8) {
         const QString window = QString::number(frame().winId());
-        const auto moveTo = [&](QPoint p) {
+        drag(from, to, steps, [&](QPoint p) {
             xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--"), QString::number(p.x()),
                      QString::number(p.y())});
-        };
-        ReleaseCounter releases;
-        qApp->installEventFilter(&releases);
-        moveTo(from);
-        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        for (int k = 1; k <= steps; ++k) moveTo(from + (to - from) * k / steps);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        const bool released = QTest::qWaitFor([&] { return releases.count > 0; }, kWait);
-        qApp->removeEventFilter(&releases);
-        ASSERT_TRUE(released) << "the release never reached the program";
+        });
     }
 };
 

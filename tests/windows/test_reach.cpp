@@ -261,13 +261,7 @@ TEST_F(ReachTest, TheTitleBarLeavesTheKeyboardWithTheControlThatHadIt) {
             tick = pref().findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
             ASSERT_TRUE(tick);
             ASSERT_EVENTUALLY(sub->isVisible() && QApplication::widgetAt(tick->mapToGlobal(tick->rect().center())) == tick);
-            // The click ticks the box at its release, which comes after the keyboard went to it.
-            ReleaseCounter released;
-            qApp->installEventFilter(&released);
-            clickOn(tick, tick->rect().center());
-            const bool came = QTest::qWaitFor([&] { return released.count > 0 && tick->hasFocus(); }, kWait);
-            qApp->removeEventFilter(&released);
-            ASSERT_TRUE(came) << "the click on the box never came";
+            ASSERT_NO_FATAL_FAILURE(clickToFocus(tick));
             ticked = tick->isChecked();
         }
         ReleaseCounter clicks;
