@@ -31,30 +31,7 @@ done
 setpriv --reuid="$user" --regid="$user" --clear-groups true 2>/dev/null ||
   skip "no other id to take here (the root of a user namespace; a run of the suite as root covers it)"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorril-install-root.XXXXXX")
-game=
-cleanup() {
-  # Only the game this script started, while it is still that game.
-  if [ -n "$game" ] && [ "$(readlink "/proc/$game/exe" 2>/dev/null)" = "$tmp/clone/build/quorril" ]; then
-    kill -KILL "$game" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
-eventually() {
-  local i
-  for ((i = 0; i < 600; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/common.sh" quorril-install-root clone/build/quorril
 
 # The user's home, temporary folder and preferences; root's own home, where nothing may land.
 chmod 0711 "$tmp"
@@ -110,27 +87,21 @@ started() {
   local child
   for child in $(pgrep -P "$runner"); do
     if [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$clone/build/quorril" ]; then
-      game=$child
+      pid=$child
       return 0
     fi
   done
   kill -0 "$runner" 2>/dev/null || return 0
   return 1
 }
-# SIGTERM is bit 15 of the mask of caught signals.
-catches_term() {
-  local mask
-  mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$game/status" 2>/dev/null)
-  [ -n "$mask" ] && (((0x$mask >> 14) & 1))
-}
-if eventually started && [ -n "$game" ]; then
-  uid=$(sed -n 's/^Uid:\s*\([0-9]*\).*/\1/p' "/proc/$game/status")
+if eventually started && [ -n "$pid" ]; then
+  uid=$(sed -n 's/^Uid:\s*\([0-9]*\).*/\1/p' "/proc/$pid/status")
   [ "$uid" = "$user" ] || fail "root's make run started the game as $uid, not as the clone's owner $user"
   if eventually catches_term; then
-    kill -TERM "$game"
+    kill -TERM "$pid"
     wait "$runner"
     status=$?
-    game=
+    pid=
     [ "$status" -eq 0 ] || fail "root's make run ended with status $status: $(cat "$tmp/run.log")"
   else
     fail "the game of root's make run never got ready to quit: $(cat "$tmp/run.log")"

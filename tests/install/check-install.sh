@@ -17,22 +17,7 @@
 set -uo pipefail
 src=$1
 build=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorril-install.XXXXXX")
-pid=
-cleanup() {
-  # Only the program this script started, while it is still that program.
-  if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$tmp/prefix/bin/quorril" ]; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
+. "$(dirname "$0")/common.sh" quorril-install prefix/bin/quorril
 # Make as a player types it, whatever PREFIX this script's caller has in its environment.
 run_make() { env -u PREFIX make -s --no-print-directory -C "$src" JOBS=2 "$@"; }
 # The files of the install's own making go straight into their folders: a temporary folder of the
@@ -46,15 +31,6 @@ tmpdir_empty() {
 }
 tmpdir_fresh
 
-# Polls a condition for up to a minute: the machine may be busy.
-eventually() {
-  local i
-  for ((i = 0; i < 600; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Every name under a folder, to compare before and after.
 listing() { (cd "$1" && find . | sort); }
 
@@ -105,12 +81,6 @@ if [ -x "$exec_line" ]; then
   pid=$!
   plugin=$prefix/lib/quorril/libBonjour.so
   maps_plugin() { grep -qF " $plugin" "/proc/$pid/maps" 2>/dev/null; }
-  # SIGTERM is bit 15 of the mask of caught signals: the program quits on it as at a logout.
-  catches_term() {
-    local mask
-    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null)
-    [ -n "$mask" ] && (((0x$mask >> 14) & 1))
-  }
   eventually maps_plugin || fail "the installed program did not load $plugin"
   if eventually catches_term; then
     kill -TERM "$pid"
