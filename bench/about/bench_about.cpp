@@ -6,10 +6,9 @@
 #include "info/about.h"
 #include "shell/app.h"
 #include "shell/menu.h"
-#include "shell/preferences.h"
+#include "bench/support/start_prefs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -83,12 +82,7 @@ int main(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(false);
         // The addresses are never opened here.
         fw::SetURLHandler([](const QString&) {});
-        {
-            Preferences p;
-            p.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(false));
-            QFile f(Preferences::FilePath());
-            if (f.open(QIODevice::WriteOnly)) f.write(p.Serialise());
-        }
+        WriteStartPreferences({{"newGameAtStartup", false}});
         auto* app = new shell::App();
         shell::Prepare(*app);
 

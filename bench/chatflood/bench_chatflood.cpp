@@ -11,12 +11,11 @@
 #include "net/twin.h"
 #include "shell/app.h"
 #include "shell/menu.h"
-#include "shell/preferences.h"
+#include "bench/support/start_prefs.h"
 #include "windows/game.h"
 #include "windows/outilcontain.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -104,13 +103,7 @@ int main(int argc, char** argv) {
         QApplication qt(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         fw::SetURLHandler([](const QString&) {});
-        {
-            Preferences p;
-            p.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(false));
-            p.SetItem(QStringLiteral("sndAmbiance"), fw::Variant(false));
-            QFile f(Preferences::FilePath());
-            if (f.open(QIODevice::WriteOnly)) f.write(p.Serialise());
-        }
+        WriteStartPreferences({{"newGameAtStartup", false}, {"sndAmbiance", false}});
         fw::TCPSocket::SetListenAddress(QStringLiteral("127.0.0.1"));
         auto* app = new shell::App();
         shell::Prepare(*app);

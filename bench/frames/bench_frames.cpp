@@ -21,7 +21,7 @@
 #include "net/twin.h"
 #include "shell/app.h"
 #include "shell/menu.h"
-#include "shell/preferences.h"
+#include "bench/support/start_prefs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -180,15 +180,8 @@ int RunProgram(int argc, char** argv, std::map<std::string, std::vector<double>>
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     fw::SetURLHandler([](const QString&) {});
-    {
-        // No game at start-up and no sound: only the pictures are measured.
-        Preferences p;
-        p.SetItem(QStringLiteral("newGameAtStartup"), fw::Variant(false));
-        p.SetItem(QStringLiteral("sndAmbiance"), fw::Variant(false));
-        p.SetItem(QStringLiteral("sndBruitage"), fw::Variant(false));
-        QFile f(Preferences::FilePath());
-        if (f.open(QIODevice::WriteOnly)) f.write(p.Serialise());
-    }
+    // No game at start-up and no sound: only the pictures are measured.
+    WriteStartPreferences({{"newGameAtStartup", false}, {"sndAmbiance", false}, {"sndBruitage", false}});
     auto* app = new shell::App();
     shell::Prepare(*app);
     // Once the splash is gone the credits open; the samples start once they scroll.

@@ -15,7 +15,7 @@
 #include "framework/system.h"
 #include "shell/app.h"
 #include "shell/menu.h"
-#include "shell/preferences.h"
+#include "bench/support/start_prefs.h"
 #include "game/kxmapgest.h"
 #include "sprites/animators.h"
 #include "sprites/kxmap.h"
@@ -23,7 +23,6 @@
 #include "windows/outilcontain.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,14 +100,8 @@ int main(int argc, char** argv) {
         QApplication qt(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         fw::SetURLHandler([](const QString&) {});
-        {
-            // The start-up game against the computer, moves by a click, no endless music.
-            Preferences p;
-            p.SetItem(QStringLiteral("clickForJeton"), fw::Variant(true));
-            p.SetItem(QStringLiteral("sndAmbiance"), fw::Variant(false));
-            QFile f(Preferences::FilePath());
-            if (f.open(QIODevice::WriteOnly)) f.write(p.Serialise());
-        }
+        // The start-up game against the computer, moves by a click, no endless music.
+        WriteStartPreferences({{"clickForJeton", true}, {"sndAmbiance", false}});
         fw::TCPSocket::SetListenAddress(QStringLiteral("127.0.0.1"));
         auto* app = new shell::App();
         shell::Prepare(*app);
