@@ -32,7 +32,9 @@ if [ "$builder" -ne 0 ] && [ -e "$build" ]; then
       name=${account%%:*}
       to="$name:"
       [ -n "$account" ] || { name="the user of id $builder"; to=$builder:$(stat -c %g -- "$clone"); }
-      echo "The build folder $folder holds files of $owner, which $name (who owns the clone, and builds in it) cannot write: give it back (chown -R $to $quoted), then run make again" >&2
+      # Typed as sudo make ..., the command is one to type with sudo too.
+      sudo=${SUDO_USER:+sudo }
+      echo "The build folder $folder holds files of $owner, which $name (who owns the clone, and builds in it) cannot write: give it back (${sudo}chown -R $to $quoted), then run make again" >&2
     fi
     exit 1
   fi

@@ -130,16 +130,19 @@ chmod 0777 "$tmp/bin"
 chmod 0755 "$tmp/bin/cmake"
 state() { find "$build" -printf '%P %u %s %T@\n' | sort; }
 before=$(state)
+# Root as sudo leaves it (SUDO_USER), whose command is typed with sudo as well.
+as_sudo() { SUDO_USER=player as_root "$@"; }
 for target in run install test clean; do
-  for who in root user; do
+  for who in root sudo user; do
     out=$(PATH="$tmp/bin:$PATH" "as_$who" "$target" 2>&1)
     status=$?
     lines=$(printf '%s\n' "$out" | wc -l)
     case $who in
       root) give_back="chown -R $user:$user $build" ;;
+      sudo) give_back="sudo chown -R $user:$user $build" ;;
       user) give_back="sudo chown -R \"\$USER\": $build" ;;
     esac
-    if [ "$status" -eq 0 ] || [ "$lines" -ne 1 ] || [[ $out != *"$build holds files of root"* || $out != *"$give_back"* ]]; then
+    if [ "$status" -eq 0 ] || [ "$lines" -ne 1 ] || [[ $out != *"$build holds files of root"* || $out != *"($give_back)"* ]]; then
       fail "$who's make $target in a build folder of root's gave status $status and not the one line that says to run '$give_back': $out"
     fi
   done
