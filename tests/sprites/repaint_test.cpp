@@ -22,9 +22,18 @@
 namespace {
 
 // Qt's own mapping of a logical area of the window to its device pixels at a density (the one
-// QWidget's paint clip and QBackingStore::flush use), for a control at offset in the window,
-// from the control's device pixel (0, 0) (origin, in the window's).
-QRegion QtMapped(const QRect& logical, QPoint offset, double ratio, QPoint origin) {
+// QWidget's paint clip and QBackingStore::flush use, QTransform's mapping of a region), for a
+// control at offset in the window, from the control's device pixel (0, 0) (origin, in the
+// window's). For a region of one rectangle under a scale, Qt maps the rectangle's corners as
+// points and rounds them (QPointF::toPoint); done here the same way, as the exhaustive case below
+// asks for millions of them, each of which would be a region allocated.
+QRect QtMapped(const QRect& logical, QPoint offset, double ratio, QPoint origin) {
+    const QTransform scale = QTransform::fromScale(ratio, ratio);
+    const QRectF r(logical.translated(offset));
+    return QRect(scale.map(r.topLeft()).toPoint(), scale.map(r.bottomRight()).toPoint() - QPoint(1, 1)).translated(-origin);
+}
+// The same mapping as Qt makes it of a region, to hold the one above to it.
+QRegion QtMappedRegion(const QRect& logical, QPoint offset, double ratio, QPoint origin) {
     return QTransform::fromScale(ratio, ratio).map(QRegion(logical.translated(offset))).translated(-origin);
 }
 
@@ -59,20 +68,23 @@ TEST(DeviceGrid, ARepaintCoversEveryDevicePixelDrawnAtEveryDensity) {
                 const fw::DeviceGrid grid(offset, paint, ratio);
                 const QPoint origin = QTransform::fromScale(paint, paint).map(QRegion(QRect(offset, control))).boundingRect().topLeft();
                 ASSERT_EQ(grid.Origin(), origin) << Describe(paint, ratio, offset, whole);
-                const QRegion visible = QtMapped(whole, offset, paint, origin) & QtMapped(whole, offset, ratio, origin);
+                const QRect visible = QtMapped(whole, offset, paint, origin) & QtMapped(whole, offset, ratio, origin);
+                for (const double r : {paint, ratio})
+                    for (const QRect& a : {whole, QRect(1, 2, 3, 4), QRect(offset.x() % 7, 5, 9, 11)})
+                        ASSERT_EQ(QRegion(QtMapped(a, offset, r, origin)), QtMappedRegion(a, offset, r, origin))
+                            << Describe(r, r, offset, a);
                 for (int x = 0; x < 12; ++x)
                     for (int w = 1; w <= 10; ++w) {
                         // Both axes at once, along different places and sizes.
                         const QRect drawn(x, (x * 5 + w) % 20, w, 1 + (w * 3 + x) % 10);
-                        const QRect device = fw::DeviceRect(drawn, paint, image) & visible.boundingRect();
+                        const QRect device = fw::DeviceRect(drawn, paint, image) & visible;
                         const QRect area = grid.Covering(device);
                         if (device.isEmpty()) {
                             ASSERT_TRUE(area.isEmpty()) << Describe(paint, ratio, offset, drawn);
                             continue;
                         }
                         const auto covers = [&](const QRect& a) {
-                            const QRegion both = QtMapped(a, offset, paint, origin) & QtMapped(a, offset, ratio, origin);
-                            return (QRegion(device) - both).isEmpty();
+                            return (QtMapped(a, offset, paint, origin) & QtMapped(a, offset, ratio, origin)).contains(device);
                         };
                         ASSERT_TRUE(whole.contains(area)) << Describe(paint, ratio, offset, drawn);
                         ASSERT_TRUE(covers(area)) << Describe(paint, ratio, offset, drawn);
