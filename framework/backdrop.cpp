@@ -6,9 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QTransform>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 
@@ -50,12 +48,11 @@ private:
         if (!control_ || !beneath_) return;
         QPainter p(control_);
         const qreal ratio = control_->devicePixelRatioF();
-        const QTransform toDevice = p.deviceTransform();
         // The control's device pixels in its window: at a fractional density, often one row or
         // column more than its size times the density. The picture covers every one of them;
         // the control's own drawing blends its antialiased edges over it, so one left out would
         // grow darker at each repaint.
-        const QRect device = Grid().Painted(control_->rect());
+        const QRect device = DeviceGrid::Of(*control_).Painted(control_->rect());
         if (picture_.isNull() || picture_.size() != device.size() || picture_.devicePixelRatio() != ratio) {
             picture_ = QPixmap(device.size());
             picture_.setDevicePixelRatio(ratio);
@@ -64,24 +61,12 @@ private:
             const QSize logical(int(std::ceil(device.width() / ratio)), int(std::ceil(device.height() / ratio)));
             beneath_->render(&picture_, QPoint(), QRegion(QRect(at, logical)), QWidget::DrawWindowBackground);
         }
-        if (toDevice.type() <= QTransform::TxScale && std::abs(toDevice.m11() - ratio) < 1e-9 &&
-            std::abs(toDevice.m22() - ratio) < 1e-9) {
-            // Pixel for pixel from the device pixel under the control's top left, as Qt rounds it.
-            const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
-            p.save();
-            p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
+        // Pixel for pixel from the device pixel under the control's top left, as Qt rounds it.
+        if (PaintDevicePixels(p, ratio)) {
             p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(picture_.size())), picture_, QRectF(picture_.rect()));
-            p.restore();
         } else {
             p.drawPixmap(QRectF(control_->rect()), picture_, QRectF(picture_.rect()));
         }
-    }
-
-    DeviceGrid Grid() const {
-        const QWidget* top = control_->window();
-        const QWindow* w = top->windowHandle();
-        const qreal ratio = control_->devicePixelRatioF();
-        return DeviceGrid(control_->mapTo(top, QPoint(0, 0)), ratio, w ? w->devicePixelRatio() : ratio);
     }
 
     QPointer<QWidget> control_;

@@ -25,6 +25,22 @@ int DeviceGrid::Edge(int logical, int offset, double ratio) {
     return qRound(double(offset + logical) * ratio);
 }
 
+DeviceGrid DeviceGrid::Of(const QWidget& control) {
+    const QWidget* top = control.window();
+    const QWindow* w = top->windowHandle();
+    const double ratio = control.devicePixelRatioF();
+    return DeviceGrid(control.mapTo(top, QPoint(0, 0)), ratio, w ? w->devicePixelRatio() : ratio);
+}
+
+std::optional<QPoint> PaintDevicePixels(QPainter& p, double ratio) {
+    const QTransform toDevice = p.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - ratio) > 1e-9 || std::abs(toDevice.m22() - ratio) > 1e-9)
+        return std::nullopt;
+    const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+    p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
+    return origin;
+}
+
 QPoint DeviceGrid::Origin() const { return QPoint(Edge(0, offset_.x(), ratio_), Edge(0, offset_.y(), ratio_)); }
 
 QRect DeviceGrid::Mapped(const QRect& logical, double ratio) const {
@@ -168,12 +184,6 @@ void Canvas::DrawThenShow(const std::function<void()>& draw, const QRegion& regi
         update(area);
 }
 
-DeviceGrid Canvas::Grid() const {
-    const QWidget* top = window();
-    const QWindow* w = top->windowHandle();
-    return DeviceGrid(mapTo(top, QPoint(0, 0)), devicePixelRatioF(), w ? w->devicePixelRatio() : devicePixelRatioF());
-}
-
 QRegion Canvas::RepaintArea(const QRegion& drawn) {
     const double r = backing_.devicePixelRatio();
     QRegion area;
@@ -187,7 +197,7 @@ QRegion Canvas::RepaintArea(const QRegion& drawn) {
     // the image's last ones at its far edges), which the same rectangle of the control may not
     // repaint: the rectangle asked for is the one Qt maps onto all of them. Beyond what the
     // control shows nothing reaches the screen.
-    const DeviceGrid grid = Grid();
+    const DeviceGrid grid = DeviceGrid::Of(*this);
     const QRect shown = grid.Painted(rect()) & grid.Shown(rect());
     for (const QRect& d : drawn) area += grid.Covering(DeviceRect(d, r, backing_.size()) & shown);
     return area;
@@ -217,9 +227,10 @@ void Canvas::paintEvent(QPaintEvent* e) {
         // pixels on the screen as blending would, at a fraction of the cost.
         if (testAttribute(Qt::WA_OpaquePaintEvent)) p.setCompositionMode(QPainter::CompositionMode_Source);
         const double ratio = backing_.devicePixelRatio();
-        const QTransform toDevice = p.deviceTransform();
-        if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - ratio) > 1e-9 ||
-            std::abs(toDevice.m22() - ratio) > 1e-9) {
+        // Device pixel for device pixel: the image's pixel (0, 0) on the device pixel where Qt's
+        // rounding puts the control's top left.
+        const std::optional<QPoint> at = PaintDevicePixels(p, ratio);
+        if (!at) {
             // Painted at another density than the image's (one beyond the pictures' range): the
             // parts asked for, scaled.
             p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -227,11 +238,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
                 p.drawImage(QRectF(r), backing_, QRectF(DeviceRect(r, ratio, backing_.size())));
             return;
         }
-        // Device pixel for device pixel: the image's pixel (0, 0) on the device pixel where Qt's
-        // rounding puts the control's top left (DeviceGrid::Origin), not at its product with the
-        // density, which the painter would round its own way; the painter's scaling undone.
-        const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
-        p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
+        const QPoint origin = *at;
         // Exactly the device pixels Qt lets this paint change (its clip), each from the image's
         // own: not the region's rectangles times the density, which Qt rounds otherwise. Only
         // those parts: not the box around them.

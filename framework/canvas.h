@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "framework/graphics.h"
@@ -30,6 +31,8 @@ public:
     // offset: the control's top left in its window, logical; ratio: its painter's density;
     // shownRatio: the window's, with which Qt puts repainted areas on the screen.
     DeviceGrid(QPoint offset, double ratio, double shownRatio);
+    // The grid of a control as it lies in its window now.
+    static DeviceGrid Of(const QWidget& control);
 
     // The window's device pixel under the control's device pixel (0, 0).
     QPoint Origin() const;
@@ -54,6 +57,13 @@ private:
     double shownRatio_;
 };
 
+// Where p paints at ratio by a plain scale (a control's painter at the density its drawing was
+// made for), sets it to draw device pixel for device pixel from the device pixel under the
+// control's top left as Qt rounds it (DeviceGrid::Origin), not from its product with the density,
+// which the painter would round its own way; answers that pixel, in the painter's device.
+// Elsewhere leaves p as it was and answers nothing.
+std::optional<QPoint> PaintDevicePixels(QPainter& p, double ratio);
+
 class Canvas : public QWidget {
     Q_OBJECT
 public:
@@ -77,8 +87,6 @@ public:
     // Runs Event_Open once; showing the control the first time does it too.
     void Open();
 
-    // The control's place among its window's device pixels.
-    DeviceGrid Grid() const;
     // The logical area whose repaint puts on the screen every device pixel that drawing a
     // logical region into the backing image changed (DeviceGrid::Covering of each part).
     QRegion RepaintArea(const QRegion& drawn);
@@ -110,7 +118,6 @@ protected:
     // Runs draw, whose drawing asks for no repaint of its own, then puts region on the screen
     // at once: an animation step costs one pass of the event loop, not two.
     void DrawThenShow(const std::function<void()>& draw, const QRegion& region);
-
 
     std::shared_ptr<Picture> backdrop_;
 

@@ -146,7 +146,7 @@ TEST(RealWindow, TheWindowShowsTheSurfaceAsItHoldsIt) {
             QCoreApplication::processEvents();
             const QImage shown = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
             const QImage& backing = surface.BackingImage();
-            const fw::DeviceGrid grid = surface.Grid();
+            const fw::DeviceGrid grid = fw::DeviceGrid::Of(surface);
             const QRect extent = grid.Painted(surface.rect());
             QRect differ;
             for (int y = extent.top(); y <= extent.bottom(); ++y)
