@@ -186,6 +186,9 @@ void Canvas::DrawThenShow(const std::function<void()>& draw, const QRegion& regi
 
 QRegion Canvas::RepaintArea(const QRegion& drawn) {
     const double r = backing_.devicePixelRatio();
+    // A logical pixel is a device pixel: what was drawn is what to repaint, at every animation
+    // step, with nothing to work out.
+    if (r == 1 && devicePixelRatioF() == 1) return drawn;
     QRegion area;
     if (r != devicePixelRatioF()) {
         // The image is at the pictures' nearest density and scaled onto the screen's, where a
