@@ -5,9 +5,9 @@
 # for file, and their own make run, make test, make install and make clean work after it. Root
 # in a clone of its own (CI) builds as root, as anyone else builds as themselves.
 #
-# Before running anything, and alone when no command is given, it checks the build folder: one
-# that holds files the builder cannot write (left by a build that root ran there) stops it, with
-# one line that says whose they are and how to give the folder back.
+# Given no command, it checks the build folder instead, as the Makefile does once before a target
+# runs: one that holds files the builder cannot write (left by a build that root ran there) fails
+# it, with one line that says whose they are and how to give the folder back.
 #   as-owner.sh BUILD [command [args...]]
 set -euo pipefail
 clone=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +20,7 @@ builder=$uid
 account=$(getent passwd "$builder" || true)
 
 # Root may write anything: only another builder can meet a file it cannot write.
-if [ "$builder" -ne 0 ] && [ -e "$build" ]; then
+if [ $# -eq 0 ] && [ "$builder" -ne 0 ] && [ -e "$build" ]; then
   stray=$(find "$build" ! -uid "$builder" -print -quit 2>/dev/null || true)
   if [ -n "$stray" ]; then
     folder=$(realpath -ms -- "$build")
