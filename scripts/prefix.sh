@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the prefix that `make install` or `make uninstall` works under, as a full name without
 # "." or ".." steps (links are kept: a prefix reached through one stays so). It refuses, with one
-# line, a PREFIX that names no place of its own: an empty one, a relative one (relative to the
-# clone, or to where make was started?), and the system's root folder, whose bin and share are
-# the system's.
+# line, a PREFIX that names no place of its own: an empty one, a relative one (a user could mean
+# the clone or the folder make was started from, and an install would land in either), and the
+# system's root folder, whose bin and share are the system's.
 #   prefix.sh install|uninstall PREFIX
 set -euo pipefail
 what=${1:?usage: prefix.sh install|uninstall PREFIX}
